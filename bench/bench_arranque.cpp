@@ -2,7 +2,7 @@
 // Each run starts a fresh process (this program with --hijo), which builds
 // the console as the real program does and reports when the login dialog
 // shows; the time is taken by the parent around the whole process start.
-#include "shell/aplicacion.h"
+#include "platform/ui/application.h"
 #include "shell/aspecto.h"
 #include "shell/principal.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 int hijo(int argc, char** argv) {
-    Aplicacion app(argc, argv);
+    platform::Application app(argc, argv);
     aplicarAspecto(app);
     Tfprincipal principal;
     QTimer vigia;

@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/gridexport.h"
+#include "platform/ui/application.h"
 #include "support/servidor.h"
 
 #include <QApplication>

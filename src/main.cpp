@@ -1,5 +1,4 @@
-#include "platform/data/dataset.h"
-#include "shell/aplicacion.h"
+#include "platform/ui/application.h"
 #include "shell/aspecto.h"
 #include "shell/principal.h"
 
@@ -7,7 +6,7 @@
 
 int main(int argc, char** argv) {
     platform::settleLocalTimeZone();
-    Aplicacion app(argc, argv);
+    platform::Application app(argc, argv);
     aplicarAspecto(app);
     Tfprincipal principal;
     // Fills the screen also where no window manager maximises it.

@@ -1,9 +1,10 @@
 #include "access/companias.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
 #include "platform/data/datasetmodel.h"
-#include "platform/ui/keypreview.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "platform/ui/guard.h"
+#include "session/sesion.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,14 +16,14 @@
 
 using platform::FieldKind;
 
-Tfcompanias::Tfcompanias(QWidget* owner)
-    : QDialog(owner) {
+Tfcompanias::Tfcompanias(Sesion& sesion, QWidget* owner)
+    : QDialog(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fcompanias"));
     setWindowTitle(QStringLiteral("Compañías de trabajo"));
     resize(900, 380);
-    Tfprincipal& p = principal();
-    const Fuente Qcompanias{QStringLiteral("Qcompanias"), &p.ConGeneral, {}, {}};
-    CCompania = p.cliente(
+    const Fuente Qcompanias{QStringLiteral("Qcompanias"), &sesion_.ConGeneral, {}, {}};
+    CCompania = sesion_.cliente(
         Qcompanias, QStringLiteral("CCompania"),
         {{QStringLiteral("COMP_COD"), FieldKind::String, 3, true, QStringLiteral("Código")},
          {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80, false, QStringLiteral("Nombre")},
@@ -60,10 +61,10 @@ Tfcompanias::Tfcompanias(QWidget* owner)
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    connect(salir, &QToolButton::clicked, this, &Tfcompanias::SalirClick);
-    connect(selecciona, &QToolButton::clicked, this, &Tfcompanias::SeleccionaClick);
+    comun::alPulsar(salir, this, [this] { SalirClick(); });
+    comun::alPulsar(selecciona, this, [this] { SeleccionaClick(); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        Aplicacion::protect(this, [&] {
+        platform::guarded(this, [&] {
             CCompania->setCurrentRow(index.row());
             SeleccionaClick();
         });
@@ -71,7 +72,7 @@ Tfcompanias::Tfcompanias(QWidget* owner)
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
                 if (index.isValid() && CCompania->isOpen())
-                    CCompania->setCurrentRow(index.row());
+                    platform::guarded(this, [&] { CCompania->setCurrentRow(index.row()); });
             });
 
     auto* barra = new QHBoxLayout;
@@ -82,46 +83,30 @@ Tfcompanias::Tfcompanias(QWidget* owner)
     columna->addWidget(DBGrid1, 1);
     columna->addLayout(barra);
 
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F10, [this] { SeleccionaClick(); }},
+                                {Qt::Key_Escape, [this] { close(); }}});
 
     // A failing query is reported and leaves the list empty.
-    Aplicacion::protect(this, [&] {
+    sesion_.proteger(this, [&] {
         CCompania->close();
         CCompania->setCommandText(
             QStringLiteral("select * from compania where comp_cod in (select comp_cod from "
                            "compania_usuario where usua_cod = %1)")
-                .arg(platform::quoted(p.usuario_actual)));
+                .arg(platform::quoted(sesion_.usuario_actual)));
         CCompania->open();
     });
     if (CCompania->rowCount() > 0)
         DBGrid1->selectRow(0);
 }
 
-bool Tfcompanias::FormKeyDown(QKeyEvent* event) {
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    if (event->key() == Qt::Key_F10) {
-        SeleccionaClick();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return false;
-}
-
 void Tfcompanias::SeleccionaClick() {
-    Tfprincipal& p = principal();
-    p.compania_actual = CCompania->text(QStringLiteral("COMP_COD"));
-    p.ECompania->setText(CCompania->text(QStringLiteral("COM_NOMBRE")));
-    p.compania_ok = true;
-    close();
+    sesion_.compania_actual = CCompania->text(QStringLiteral("COMP_COD"));
+    emit companiaElegida(CCompania->text(QStringLiteral("COM_NOMBRE")));
+    accept();
 }
 
 void Tfcompanias::SalirClick() {
-    principal().compania_ok = false;
-    close();
+    reject();
 }
 
 void Tfcompanias::closeEvent(QCloseEvent* event) {

@@ -1,11 +1,12 @@
 #include "access/ctrlacceso.h"
 
-#include "access/cifrado.h"
 #include "access/servidores.h"
-#include "platform/ansi.h"
+#include "common/controles.h"
+#include "common/imagenes.h"
+#include "common/teclas.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
-#include "shell/imagenes.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,13 +22,13 @@
 using platform::FieldDef;
 using platform::FieldKind;
 
-Tfacceso::Tfacceso(QWidget* owner)
-    : QDialog(owner) {
+Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
+    : QDialog(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("facceso"));
     setWindowTitle(QStringLiteral("Control de acceso"));
-    Tfprincipal& p = principal();
-    Cusuario = p.cliente(p.QUsergen, QStringLiteral("Cusuario"),
-                         {{QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60}}, this);
+    Cusuario = sesion_.cliente(sesion_.QUsergen, QStringLiteral("Cusuario"),
+                               {{QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60}}, this);
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("Image1"));
@@ -70,18 +71,15 @@ Tfacceso::Tfacceso(QWidget* owner)
     salir->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     for (QToolButton* b : {entrar, salir})
         b->setFocusPolicy(Qt::NoFocus);
-    connect(entrar, &QToolButton::clicked, this, &Tfacceso::EntrarClick);
-    connect(salir, &QToolButton::clicked, this, &Tfacceso::SalirClick);
+    comun::alPulsar(entrar, this, [this] { EntrarClick(); });
+    comun::alPulsar(salir, this, [this] { SalirClick(); });
     auto* botones = new QHBoxLayout;
     botones->addStretch(1);
     botones->addWidget(entrar);
     botones->addWidget(salir);
 
-    Panel1 = new QLabel(QStringLiteral("Conectando con el servidor..."), this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->hide();
+    Panel1 = comun::panelEspera(this, QStringLiteral("Panel1"),
+                                QStringLiteral("Conectando con el servidor..."));
 
     auto* columna = new QVBoxLayout(this);
     columna->addWidget(logo);
@@ -92,14 +90,15 @@ Tfacceso::Tfacceso(QWidget* owner)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
-    connect(Timer1, &QTimer::timeout, this, &Tfacceso::Timer1Timer);
+    platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    lista_servidores = leerArchivoServidores(p.Diraplicacion());
+    lista_servidores = leerArchivoServidores(sesion_.Diraplicacion());
     Servidor->addItems(lista_servidores);
     if (!lista_servidores.isEmpty())
         Servidor->setCurrentIndex(0);
 
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { EntrarClick(); }},
+                                {Qt::Key_Escape, [this] { SalirClick(); }}});
     platform::enterMovesFocus({Tusua, TClave, Servidor});
 }
 
@@ -108,27 +107,12 @@ void Tfacceso::showEvent(QShowEvent* event) {
     Tusua->setFocus();
 }
 
-bool Tfacceso::FormKeyDown(QKeyEvent* event) {
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    if (event->key() == Qt::Key_F2) {
-        EntrarClick();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        SalirClick();
-        return true;
-    }
-    return false;
-}
-
 void Tfacceso::EntrarClick() {
     Panel1->show();
     repaint();
     Timer1->start();
 
-    Tfprincipal& p = principal();
-    platform::Connection& general = p.ConGeneral;
+    platform::Connection& general = sesion_.ConGeneral;
     general.disconnect();
     general.setParam(QStringLiteral("Database"),
                      Servidor->currentText() + QStringLiteral("/datos/general.fdb"));
@@ -139,16 +123,15 @@ void Tfacceso::EntrarClick() {
     Panel1->hide();
     repaint();
     const QString usuario = Tusua->text().toUpper();
-    p.usuario_actual = usuario;
-    p.clave_actual = TClave->text();
-    p.clave_cifrada = encripta(platform::toAnsi(TClave->text()));
-    p.servidor = Servidor->currentText();
+    sesion_.usuario_actual = usuario;
+    sesion_.setClave(TClave->text());
+    sesion_.servidor = Servidor->currentText();
 
     Cusuario->close();
     Cusuario->setCommandText(QStringLiteral("select usua_nombre from usuario where usua_cod = ?"),
                              {usuario});
     Cusuario->open();
-    p.EUsuario->setText(Cusuario->text(QStringLiteral("USUA_NOMBRE")));
+    emit usuarioIdentificado(Cusuario->text(QStringLiteral("USUA_NOMBRE")));
     Cusuario->close();
     accept();
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+class Sesion;
+
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -14,11 +16,11 @@ class DataSet;
 }
 
 // Login dialog: server, user and password; opens the general database with
-// exactly those credentials and fills the main window's login state.
+// exactly those credentials and fills the session's login state.
 class Tfacceso : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfacceso(QWidget* owner);
+    Tfacceso(Sesion& sesion, QWidget* owner);
 
     QStringList lista_servidores;
 
@@ -32,11 +34,15 @@ public:
     QLabel* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
 
+signals:
+    // The name of the user who logged in, for the frame's header.
+    void usuarioIdentificado(const QString& nombre);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool FormKeyDown(QKeyEvent* event);
+    Sesion& sesion_;
     platform::DataSet* Cusuario = nullptr;
 };

@@ -1,16 +1,14 @@
 #include "audit/auditoria.h"
 
 #include "audit/consultas.h"
-#include "audit/salidagrilla.h"
-#include "audit/sistemainformes.h"
+#include "common/controles.h"
+#include "common/salidagrilla.h"
+#include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
-#include "platform/reports/renderers.h"
 #include "platform/reports/reportproject.h"
-#include "platform/reports/reportsystem.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/keypreview.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -35,37 +33,19 @@ using platform::FieldKind;
 using platform::ReportSystem;
 
 namespace {
-
-// The project file as the report designer names it, under "mantenimiento"
-// of the application folder.
-const QString kProyectoDiseno = QStringLiteral("reportes\\auditoria.rav");
-
-template <typename T> T* control(T* widget, const char* nombre) {
-    widget->setObjectName(QLatin1String(nombre));
-    return widget;
-}
-
 QToolButton* boton(QWidget* padre, const char* nombre, const QString& texto) {
-    auto* b = control(new QToolButton(padre), nombre);
-    b->setText(texto);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* b = comun::botonTexto(padre, QLatin1String(nombre), texto);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
 }
-
-QString rutaProyecto() {
-    return platform::ReportProject::projectPath(
-        QDir(principal().Diraplicacion()).filePath(QStringLiteral("mantenimiento")),
-        kProyectoDiseno);
-}
-
 } // namespace
 
-Tfauditoria::Tfauditoria(QWidget* owner)
-    : QWidget(owner) {
+Tfauditoria::Tfauditoria(Sesion& sesion, QWidget* owner)
+    : QWidget(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fauditoria"));
     setWindowTitle(QStringLiteral("Informes de auditoría"));
-    Tfprincipal& p = principal();
+    Sesion& p = sesion_;
 
     CUsuarios = p.cliente(p.QUsuario, QStringLiteral("CUsuarios"),
                           {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
@@ -97,20 +77,9 @@ Tfauditoria::Tfauditoria(QWidget* owner)
 
     // The report engine's parts, as the report designer set them.
     RAuditor = new platform::DataConnection(QStringLiteral("RAuditor"), CRepauditor, this);
-    RvSystem1 = sistemaDeInformes(this);
-    RvProject1 = new platform::ReportProject(this, QStringLiteral("RvProject1"));
-    RvProject1->engine = RvSystem1;
-    RvProject1->projectFile = kProyectoDiseno;
-    RvRenderPDF1 = new platform::PdfRenderer(this, QStringLiteral("RvRenderPDF1"));
-    RvRenderPDF1->embedFonts = false;
-    RvRenderPDF1->imageQuality = 90;
-    RvRenderPDF1->metafileDpi = 300;
-    RvRenderPDF1->fontEncoding = QStringLiteral("WinAnsi");
-    RvRenderText1 = new platform::TextRenderer(this, QStringLiteral("RvRenderText1"));
-    RvRenderText1->cpi = 10;
-    RvRenderText1->lpi = 6;
+    informe = piezasInforme(this, false);
 
-    RgTipo = control(new QGroupBox(QStringLiteral("Tipo de reporte"), this), "RgTipo");
+    RgTipo = comun::nombrado(new QGroupBox(QStringLiteral("Tipo de reporte"), this), "RgTipo");
     opcionesTipo_ = new QButtonGroup(this);
     auto* tipos = new QVBoxLayout(RgTipo);
     tipos->setContentsMargins(6, 2, 6, 2);
@@ -125,19 +94,19 @@ Tfauditoria::Tfauditoria(QWidget* owner)
         tipos->addWidget(opcion);
     }
 
-    LUsuario = control(new QComboBox(this), "LUsuario");
+    LUsuario = comun::nombrado(new QComboBox(this), "LUsuario");
     LUsuario->setEditable(true);
     LUsuario->setInsertPolicy(QComboBox::NoInsert);
-    Fecini = control(new QDateEdit(this), "Fecini");
-    Fecfin = control(new QDateEdit(this), "Fecfin");
+    Fecini = comun::nombrado(new QDateEdit(this), "Fecini");
+    Fecfin = comun::nombrado(new QDateEdit(this), "Fecfin");
     for (QDateEdit* fecha : {Fecini, Fecfin}) {
         fecha->setCalendarPopup(true);
         fecha->setDisplayFormat(Dialogs::instance().shortDateFormat());
     }
-    LTipo = control(new QComboBox(this), "LTipo");
+    LTipo = comun::nombrado(new QComboBox(this), "LTipo");
     LTipo->setEditable(true);
     LTipo->setInsertPolicy(QComboBox::NoInsert);
-    Cod = control(new QLineEdit(this), "Cod");
+    Cod = comun::nombrado(new QLineEdit(this), "Cod");
 
     auto* filtros = new QGridLayout;
     filtros->setVerticalSpacing(3);
@@ -161,14 +130,11 @@ Tfauditoria::Tfauditoria(QWidget* owner)
     botones->addWidget(botonExportar);
     botones->addWidget(SpeedButton2);
 
-    Panel5 = control(new QLabel(QStringLiteral("Generando informe. espere un momento..."), this),
-                     "Panel5");
-    Panel5->setAlignment(Qt::AlignCenter);
-    Panel5->setFrameShape(QFrame::Panel);
+    Panel5 = comun::panelEspera(this, QStringLiteral("Panel5"),
+                                QStringLiteral("Generando informe. espere un momento..."));
     Panel5->setAutoFillBackground(true);
-    Panel5->hide();
 
-    DBGridEh1 = control(new platform::DataGrid(this), "DBGridEh1");
+    DBGridEh1 = comun::nombrado(new platform::DataGrid(this), "DBGridEh1");
     DBGridEh1->setDataSet(CRepauditor);
     QList<platform::GridColumn> columnas;
     for (const FieldDef& campo : CRepauditor->fields())
@@ -188,10 +154,12 @@ Tfauditoria::Tfauditoria(QWidget* owner)
     todo->addWidget(Panel5);
     todo->addLayout(botones);
 
-    connect(imprimir, &QToolButton::clicked, this, &Tfauditoria::imprimirClick);
-    connect(botonExportar, &QToolButton::clicked, this, &Tfauditoria::botonExportarClick);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Tfauditoria::SpeedButton2Click);
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::alPulsar(imprimir, this, [this] { imprimirClick(); });
+    comun::alPulsar(botonExportar, this, [this] { botonExportarClick(); });
+    comun::alPulsar(SpeedButton2, this, [this] { SpeedButton2Click(); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { imprimirClick(); }},
+                                {Qt::Key_F4, [this] { botonExportarClick(); }},
+                                {Qt::Key_Escape, [this] { SpeedButton2Click(); }}});
     FormCreate();
 }
 
@@ -223,24 +191,6 @@ int Tfauditoria::tipo() const {
 
 void Tfauditoria::setTipo(int indice) {
     opcionesTipo_->button(indice)->setChecked(true);
-}
-
-bool Tfauditoria::FormKeyDown(QKeyEvent* event) {
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    switch (event->key()) {
-    case Qt::Key_F2:
-        imprimirClick();
-        return true;
-    case Qt::Key_F4:
-        botonExportarClick();
-        return true;
-    case Qt::Key_Escape:
-        SpeedButton2Click();
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool Tfauditoria::tipoDocumento(int& codigo) {
@@ -292,30 +242,13 @@ void Tfauditoria::imprimirClick() {
 }
 
 void Tfauditoria::generar() {
-    Tfprincipal& p = principal();
-    RvProject1->projectFile = rutaProyecto();
-    RvProject1->open();
-    try {
-        RvProject1->setParam(QStringLiteral("Compania"),
-                             p.configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
-                                             QStringLiteral("NOMBRE COMPANIA")));
-        RvProject1->setParam(QStringLiteral("Titulo"),
-                             auditoria::titulo(LUsuario->currentText(), Fecini->date(),
-                                               Fecfin->date(), LTipo->currentText(),
-                                               Dialogs::instance().shortDateFormat()));
-        RvProject1->setParam(QStringLiteral("Usuario"), p.usuario_actual);
-        RvProject1->selectReport(auditoria::tipoReporte(tipo()).reporte);
-        if (exportar_) {
-            salida_->seleccionartodo();
-            salida_->guardarseleccion();
-        } else {
-            RvProject1->execute();
-        }
-    } catch (...) {
-        RvProject1->close();
-        throw;
-    }
-    RvProject1->close();
+    const ParametrosInforme parametros{
+        sesion_.configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
+                              QStringLiteral("NOMBRE COMPANIA")),
+        auditoria::titulo(LUsuario->currentText(), Fecini->date(), Fecfin->date(),
+                          LTipo->currentText(), Dialogs::instance().shortDateFormat()),
+        sesion_.usuario_actual, auditoria::tipoReporte(tipo()).reporte};
+    ejecutarInforme(informe, sesion_.Diraplicacion(), parametros, exportar_ ? salida_ : nullptr);
 }
 
 void Tfauditoria::botonExportarClick() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/informes.h"
+
 #include <QWidget>
 
 class QButtonGroup;
@@ -11,15 +13,12 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SalidaGrilla;
+class Sesion;
 
 namespace platform {
 class DataConnection;
 class DataGrid;
 class DataSet;
-class PdfRenderer;
-class ReportProject;
-class ReportSystem;
-class TextRenderer;
 } // namespace platform
 
 // Audit reports: the audit trail of the working company by user, by date or
@@ -28,7 +27,7 @@ class TextRenderer;
 class Tfauditoria : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfauditoria(QWidget* owner);
+    Tfauditoria(Sesion& sesion, QWidget* owner);
 
     QGroupBox* RgTipo;
     QComboBox* LUsuario;
@@ -46,10 +45,7 @@ public:
     platform::DataSet* CTipodoc;
     platform::DataSet* CRepauditor;
     platform::DataConnection* RAuditor;
-    platform::ReportSystem* RvSystem1;
-    platform::ReportProject* RvProject1;
-    platform::PdfRenderer* RvRenderPDF1;
-    platform::TextRenderer* RvRenderText1;
+    PiezasInforme informe;
 
     // The chosen kind of report (the radio group's item index).
     int tipo() const;
@@ -65,12 +61,12 @@ protected:
 
 private:
     void FormCreate();
-    bool FormKeyDown(QKeyEvent* event);
     void FormClose();
     // The code of the chosen document type; false when the typed name is none.
     bool tipoDocumento(int& codigo);
     void generar();
 
+    Sesion& sesion_;
     QButtonGroup* opcionesTipo_;
     SalidaGrilla* salida_;
     bool exportar_ = false;

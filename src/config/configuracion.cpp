@@ -1,13 +1,15 @@
 #include "config/configuracion.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
 #include "config/impresorascfg.h"
 #include "config/parametros.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -36,21 +38,15 @@ using platform::GridColumn;
 namespace {
 const QString kValor = QStringLiteral("CONF_VALOR");
 
-QToolButton* boton(QWidget* padre, const QString& nombre, const QString& texto) {
-    auto* b = new QToolButton(padre);
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 } // namespace
 
-Tfconfiguracion::Tfconfiguracion(QWidget* owner)
-    : QWidget(owner) {
+Tfconfiguracion::Tfconfiguracion(Sesion& sesion, QWidget* owner)
+    : QWidget(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fconfiguracion"));
     setWindowTitle(QStringLiteral("Configuración"));
 
-    Tfprincipal& p = principal();
+    Sesion& p = sesion_;
     // The whole table in the order of IndexModulo (module, category, property).
     const Fuente tabla{QStringLiteral("SQLTable1"),
                        &p.ConMantenim,
@@ -84,38 +80,33 @@ Tfconfiguracion::Tfconfiguracion(QWidget* owner)
     };
     connect(Cconfigura, &DataSet::currentChanged, this, [this] { mostrarAyuda(); });
     connect(Cconfigura, &DataSet::reset, this, [this] { mostrarAyuda(); });
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-    connect(DBGridEh1, &DataGrid::editButtonDown, this,
-            [this] { DBGridEh1Columns3EditButtonDown(); });
-    connect(DBGridEh1, &DataGrid::editButtonClicked, this,
-            [this] { DBGridEh1Columns3EditButtonClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(PngSpeedButton1, &QToolButton::clicked, this, [this] { PngSpeedButton1Click(); });
-    connect(PngSpeedButton2, &QToolButton::clicked, this, [this] { PngSpeedButton2Click(); });
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    using platform::connectGuarded;
+    connectGuarded(TreeView1, &QTreeWidget::currentItemChanged, this,
+                   [this] { TreeView1Change(); });
+    connectGuarded(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    connectGuarded(DBGridEh1, &DataGrid::editButtonDown, this,
+                   [this] { DBGridEh1Columns3EditButtonDown(); });
+    connectGuarded(DBGridEh1, &DataGrid::editButtonClicked, this,
+                   [this] { DBGridEh1Columns3EditButtonClick(); });
+    comun::alPulsar(SpeedButton1, this, [this] { SpeedButton1Click(); });
+    comun::alPulsar(SpeedButton2, this, [this] { SpeedButton2Click(); });
+    comun::alPulsar(SpeedButton3, this, [this] { SpeedButton3Click(); });
+    comun::alPulsar(SpeedButton4, this, [this] { SpeedButton4Click(); });
+    comun::alPulsar(PngSpeedButton1, this, [this] { PngSpeedButton1Click(); });
+    comun::alPulsar(PngSpeedButton2, this, [this] { PngSpeedButton2Click(); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { SpeedButton3Click(); }},
+                                {Qt::Key_Escape, [this] { SpeedButton1Click(); }},
+                                {Qt::Key_X, [this] { SpeedButton2Click(); }, Qt::AltModifier}});
 
     // A failed connection or read is reported; the window opens all the same.
-    Aplicacion::protect(this, [this] { FormCreate(); });
-}
-
-Tfconfiguracion::~Tfconfiguracion() {
-    // Also when the window goes without being closed: a new one may open.
-    if (Tfprincipal* p = fprincipal())
-        p->config_abierta = false;
+    sesion_.proteger(this, [this] { FormCreate(); });
 }
 
 // ---------------------------------------------------------------- look
 
 void Tfconfiguracion::construir() {
-    Panel1 = new QLabel(QStringLiteral("Conectando a la BD de la compañia ..."), this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->hide();
+    Panel1 = comun::panelEspera(this, QStringLiteral("Panel1"),
+                                QStringLiteral("Conectando a la BD de la compañia ..."));
 
     TreeView1 = new QTreeWidget;
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -195,11 +186,14 @@ QWidget* Tfconfiguracion::construirBotones() {
     panel->setObjectName(QStringLiteral("Panel2"));
     auto* fila = new QHBoxLayout(panel);
     fila->setContentsMargins(0, 0, 0, 0);
-    SpeedButton3 = boton(panel, QStringLiteral("SpeedButton3"), QStringLiteral("Grabar cambios"));
-    SpeedButton1 = boton(panel, QStringLiteral("SpeedButton1"), QStringLiteral("Deshacer cambios"));
-    SpeedButton4 = boton(panel, QStringLiteral("SpeedButton4"), QStringLiteral("Buscar"));
-    SpeedButton2 =
-        boton(panel, QStringLiteral("SpeedButton2"), QStringLiteral("Salir de configuración"));
+    SpeedButton3 =
+        comun::botonTexto(panel, QStringLiteral("SpeedButton3"), QStringLiteral("Grabar cambios"));
+    SpeedButton1 = comun::botonTexto(panel, QStringLiteral("SpeedButton1"),
+                                     QStringLiteral("Deshacer cambios"));
+    SpeedButton4 =
+        comun::botonTexto(panel, QStringLiteral("SpeedButton4"), QStringLiteral("Buscar"));
+    SpeedButton2 = comun::botonTexto(panel, QStringLiteral("SpeedButton2"),
+                                     QStringLiteral("Salir de configuración"));
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -223,8 +217,9 @@ QWidget* Tfconfiguracion::construirBusqueda() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(100);
     PngSpeedButton1 =
-        boton(GroupBox1, QStringLiteral("PngSpeedButton1"), QStringLiteral(" Buscar"));
-    PngSpeedButton2 = boton(GroupBox1, QStringLiteral("PngSpeedButton2"), QStringLiteral(" Salir"));
+        comun::botonTexto(GroupBox1, QStringLiteral("PngSpeedButton1"), QStringLiteral(" Buscar"));
+    PngSpeedButton2 =
+        comun::botonTexto(GroupBox1, QStringLiteral("PngSpeedButton2"), QStringLiteral(" Salir"));
     DBGridEh2 = new DataGrid(GroupBox1);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setDataSet(CBuscar);
@@ -250,7 +245,7 @@ QWidget* Tfconfiguracion::construirBusqueda() {
         b->setObjectName(QLatin1String(paso.nombre));
         b->setIcon(style()->standardIcon(paso.imagen));
         botones->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, mover = paso.mover] {
+        comun::alPulsar(b, this, [this, mover = paso.mover] {
             if (CBuscar->isOpen())
                 (CBuscar->*mover)();
         });
@@ -275,9 +270,8 @@ QWidget* Tfconfiguracion::construirBusqueda() {
 void Tfconfiguracion::FormCreate() {
     Panel1->show();
     repaint();
-    Tfprincipal& p = principal();
-    p.apuntarCompania(p.compania_actual);
-    p.ConfigurarProviders(this);
+    sesion_.conectarCompaniaDeTrabajo();
+    sesion_.ConfigurarProviders(this);
     Cconfigura->open();
     Panel1->hide();
     repaint();
@@ -303,24 +297,24 @@ void Tfconfiguracion::showEvent(QShowEvent* event) {
         activacionConectada_ = true;
         // A child inside the frame, without border or caption buttons.
         marco->setWindowFlags(Qt::FramelessWindowHint);
-        connect(principal().mdiArea(), &QMdiArea::subWindowActivated, this,
+        connect(marco->mdiArea(), &QMdiArea::subWindowActivated, this,
                 [this, marco](QMdiSubWindow* activa) {
                     if (activa == marco)
-                        FormActivate();
+                        platform::guarded(this, [this] { FormActivate(); });
                 });
     }
     FormActivate();
 }
 
 void Tfconfiguracion::FormActivate() {
-    Tfprincipal& p = principal();
-    p.config_abierta = true;
     if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()); marco && !marco->isMaximized())
         marco->showMaximized();
     // The splitters share out their real size, so lay the window out first.
     layout()->activate();
-    const int ancho = int(std::ceil((p.width() - 130) / 3.0));
-    const int alto = int(std::ceil((p.height() - 120) / 2.0));
+    // Shares of the frame's size, as the window was laid out for it.
+    const QWidget* marco = window();
+    const int ancho = int(std::ceil((marco->width() - 130) / 3.0));
+    const int alto = int(std::ceil((marco->height() - 120) / 2.0));
     Splitter1->setSizes({ancho, std::max(1, Splitter1->width() - ancho)});
     Splitter2->setSizes({alto, std::max(1, Splitter2->height() - alto)});
 }
@@ -362,7 +356,7 @@ void Tfconfiguracion::CconfiguraAfterScroll() {
     QStringList codigos;
     QByteArray contenido;
     if (posibles == config::marcaImpresora &&
-        config::leerArchivo(config::rutaImpresorasCfg(principal().Diraplicacion()), contenido))
+        config::leerArchivo(config::rutaImpresorasCfg(sesion_.Diraplicacion()), contenido))
         codigos = config::leerCodigos(contenido);
     const config::CeldaValor celda = config::celdaValor(posibles, codigos);
     lista_posibles = celda.posibles;
@@ -448,25 +442,7 @@ void Tfconfiguracion::SpeedButton2Click() {
 
 void Tfconfiguracion::closeEvent(QCloseEvent* event) {
     Cconfigura->close();
-    principal().config_abierta = false;
     event->accept();
-}
-
-bool Tfconfiguracion::FormKeyDown(QKeyEvent* event) {
-    using platform::KeyPreview;
-    if (event->key() == Qt::Key_F2 && KeyPreview::plain(event)) {
-        SpeedButton3Click();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape && KeyPreview::plain(event)) {
-        SpeedButton1Click();
-        return true;
-    }
-    if (event->key() == Qt::Key_X && (event->modifiers() & Qt::AltModifier)) {
-        SpeedButton2Click();
-        return true;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------- search

@@ -12,6 +12,7 @@ class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class Sesion;
 
 namespace platform {
 class DataGrid;
@@ -25,12 +26,10 @@ class DataSet;
 class Tfconfiguracion : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfconfiguracion(QWidget* owner);
-    ~Tfconfiguracion() override;
+    Tfconfiguracion(Sesion& sesion, QWidget* owner);
 
     void FormCreate();
     void FormActivate();
-    bool FormKeyDown(QKeyEvent* event);
     void TreeView1Click();
     void TreeView1Change();
     void CconfiguraAfterScroll();
@@ -83,5 +82,6 @@ private:
     void habilitarCambios(bool habilitar);
     void bloquearValor(bool bloquear);
 
+    Sesion& sesion_;
     bool activacionConectada_ = false;
 };

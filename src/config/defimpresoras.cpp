@@ -1,7 +1,8 @@
 #include "config/defimpresoras.h"
 
 #include "platform/ui/dialogs.h"
-#include "shell/principal.h"
+#include "platform/ui/guard.h"
+#include "session/sesion.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -12,9 +13,10 @@
 
 using config::ImpresoraDefinida;
 
-Tfdefimpresoras::Tfdefimpresoras(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint) {
+Tfdefimpresoras::Tfdefimpresoras(Sesion& sesion, QWidget* owner)
+    : QDialog(owner,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fdefimpresoras"));
     setWindowTitle(QStringLiteral("Definición de impresoras"));
     resize(420, 300);
@@ -53,8 +55,10 @@ Tfdefimpresoras::Tfdefimpresoras(QWidget* owner)
     capas->addWidget(barra);
     capas->addWidget(ListView1);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    platform::connectGuarded(ToolButton1, &QToolButton::clicked, this,
+                             [this] { ToolButton1Click(); });
+    platform::connectGuarded(ToolButton2, &QToolButton::clicked, this,
+                             [this] { ToolButton2Click(); });
     FormCreate();
 }
 
@@ -65,7 +69,7 @@ void Tfdefimpresoras::ponerImagen(QToolButton* boton, int indice) {
 
 void Tfdefimpresoras::FormCreate() {
     QByteArray contenido;
-    if (!config::leerArchivo(config::rutaImpresorasCfg(principal().Diraplicacion()), contenido))
+    if (!config::leerArchivo(config::rutaImpresorasCfg(sesion_.Diraplicacion()), contenido))
         return;
     mostrar(config::leerDefiniciones(contenido));
 }
@@ -99,7 +103,7 @@ void Tfdefimpresoras::ToolButton2Click() {
 }
 
 void Tfdefimpresoras::ToolButton1Click() {
-    config::guardarDefiniciones(config::rutaImpresorasCfg(principal().Diraplicacion()), filas());
+    config::guardarDefiniciones(config::rutaImpresorasCfg(sesion_.Diraplicacion()), filas());
     ToolButton1->setEnabled(false);
     ponerImagen(ToolButton1, 2);
 }

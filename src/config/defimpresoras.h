@@ -8,13 +8,14 @@
 
 class QToolButton;
 class QTreeWidget;
+class Sesion;
 
 // "Definición de impresoras": which installed printers the suite may use,
 // each with its code, kept in impresoras.cfg of the application folder.
 class Tfdefimpresoras : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfdefimpresoras(QWidget* owner);
+    Tfdefimpresoras(Sesion& sesion, QWidget* owner);
 
     void FormCreate();
     void ToolButton1Click(); // "Grabar"
@@ -34,4 +35,5 @@ private:
     void ponerImagen(QToolButton* boton, int indice);
 
     QList<QIcon> ImageList1;
+    Sesion& sesion_;
 };

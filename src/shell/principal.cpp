@@ -3,13 +3,11 @@
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
+#include "common/imagenes.h"
 #include "config/configuracion.h"
 #include "config/defimpresoras.h"
-#include "platform/data/dberror.h"
 #include "platform/ui/dialogs.h"
-#include "shell/aplicacion.h"
-#include "shell/errores.h"
-#include "shell/imagenes.h"
+#include "platform/ui/guard.h"
 #include "tools/conssql.h"
 #include "tools/ejecutasql.h"
 #include "tools/procesosusr.h"
@@ -31,68 +29,28 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using platform::Connection;
 using platform::DataSet;
 using platform::Dialogs;
 using platform::FieldDef;
 using platform::FieldKind;
 
 namespace {
-Tfprincipal* g_principal = nullptr;
 const QString kSitio = QStringLiteral("https://orvilex.example/");
 } // namespace
 
-Tfprincipal& principal() {
-    return *g_principal;
-}
-Tfprincipal* fprincipal() {
-    return g_principal;
-}
-
 Tfprincipal::Tfprincipal(QWidget* parent)
     : QMainWindow(parent) {
-    g_principal = this;
     setObjectName(QStringLiteral("fprincipal"));
     setWindowTitle(QStringLiteral("Mantenimiento - Orvilex"));
-    Aplicacion::setHook(
-        [this](QObject* sender, const std::exception& e) { ENoManejada(sender, e); });
     pendiente_acceso = true;
-    config_abierta = false;
-    dir_aplicacion = QDir::toNativeSeparators(QDir::currentPath());
-
-    TUsuario = {QStringLiteral("TUsuario"), &orvilex, QStringLiteral("USUARIO"), {}};
-    TCompania = {QStringLiteral("TCompania"), &orvilex, QStringLiteral("COMPANIA"), {}};
-    TCompusuario = {
-        QStringLiteral("TCompusuario"), &orvilex, QStringLiteral("COMPANIA_USUARIO"), {}};
-    QUsuarios = {
-        QStringLiteral("QUsuarios"), &orvilex, {}, QStringLiteral("select * from usuario")};
-    QBorrar = {QStringLiteral("QBorrar"), &orvilex, {}, {}};
-    QUsergen = {QStringLiteral("QUsergen"), &ConGeneral, {}, {}};
-    QUsuario = {
-        QStringLiteral("QUsuario"), &ConMantenim, {}, QStringLiteral("select * from usuario")};
-    QConfiguracion = {QStringLiteral("QConfiguracion"), &ConMantenim, {}, {}};
-    Qborrausr = {QStringLiteral("Qborrausr"), &ConMantenim, {}, {}};
-    TUser = {QStringLiteral("TUser"), &ConMantenim, QStringLiteral("USUARIO"), {}};
-    TAgencias = {QStringLiteral("TAgencias"), &ConMantenim, QStringLiteral("SUCURSALES"), {}};
-    QTipodoc = {QStringLiteral("QTipodoc"),
-                &ConMantenim,
-                {},
-                QStringLiteral("SELECT * FROM TIPO_DOCUMENTO")};
-    QRepauditor = {QStringLiteral("QRepauditor"), &ConMantenim, {}, {}};
-    TProcesos = {QStringLiteral("TProcesos"),
-                 &ConMantenim,
-                 {},
-                 QStringLiteral("SELECT * FROM PROCEDIMIENTOS_USUARIO")};
-    QProcusuario = {QStringLiteral("QProcusuario"), &ConMantenim, {}, {}};
-
-    CUser = cliente(TUsuario, QStringLiteral("CUser"),
-                    {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true},
-                     {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60},
-                     {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1}},
-                    this);
-    CUsuario = cliente(QUsuario, QStringLiteral("CUsuario"), {}, this);
-    CConfiguracion = cliente(QConfiguracion, QStringLiteral("CConfiguracion"), {}, this);
-    CBorrausr = cliente(Qborrausr, QStringLiteral("CBorrausr"), {}, this);
+    CUser = sesion_.cliente(sesion_.TUsuario, QStringLiteral("CUser"),
+                            {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true},
+                             {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60},
+                             {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1}},
+                            this);
+    CUsuario = sesion_.cliente(sesion_.QUsuario, QStringLiteral("CUsuario"), {}, this);
+    connect(&sesion_, &Sesion::mensaje, this, &Tfprincipal::setMensajeEstado);
+    connect(&sesion_, &Sesion::advertencia, this, &Tfprincipal::mostrarAdvertencia);
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -116,22 +74,11 @@ Tfprincipal::Tfprincipal(QWidget* parent)
     construirEstado();
 }
 
+// The windows and datasets go before the session whose connections they use.
 Tfprincipal::~Tfprincipal() {
-    Aplicacion::setHook({});
-    if (g_principal == this)
-        g_principal = nullptr;
-}
-
-DataSet* Tfprincipal::cliente(const Fuente& fuente, const QString& nombre,
-                              const QList<FieldDef>& campos, QObject* owner) const {
-    auto* datos = new DataSet(nombre, fuente.conexion, owner);
-    datos->setSourceName(fuente.nombre);
-    datos->setFields(campos);
-    if (!fuente.tabla.isEmpty())
-        datos->setTableName(fuente.tabla);
-    else if (!fuente.sql.isEmpty())
-        datos->setCommandText(fuente.sql);
-    return datos;
+    delete takeCentralWidget();
+    delete CUser;
+    delete CUsuario;
 }
 
 // ---------------------------------------------------------------- look
@@ -153,7 +100,8 @@ void Tfprincipal::construirEncabezado() {
     logo->setIcon(imagenes::logo(QSize(160, 48)));
     logo->setIconSize(QSize(160, 48));
     logo->setCursor(Qt::PointingHandCursor);
-    connect(logo, &QToolButton::clicked, this, [] { Dialogs::instance().openUrl(QUrl(kSitio)); });
+    platform::connectGuarded(logo, &QToolButton::clicked, this,
+                             [] { Dialogs::instance().openUrl(QUrl(kSitio)); });
     fila->addWidget(logo);
     fila->addSpacing(24);
 
@@ -232,7 +180,8 @@ void Tfprincipal::construirPanel() {
         boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         boton->setMinimumHeight(64);
-        connect(boton, &QToolButton::clicked, this, b.accion);
+        platform::connectGuarded(boton, &QToolButton::clicked, this,
+                                 [this, accion = b.accion] { (this->*accion)(); });
         columna->addWidget(boton);
     }
     columna->addStretch(1);
@@ -343,27 +292,13 @@ void Tfprincipal::setMensajeEstado(const QString& texto) {
     panel0_->setText(texto);
 }
 
-void Tfprincipal::mostrar_advertencia(const QString& texto) {
-    Dialogs::instance().beep();
-    setMensajeEstado(QStringLiteral("Advertencia: ") + texto);
+void Tfprincipal::mostrarAdvertencia(const QString& texto, int milisegundos) {
+    setMensajeEstado(texto);
     advertencia_ = true;
     QPalette rojo = StatusBar1->palette();
     rojo.setColor(QPalette::Window, Qt::red);
     StatusBar1->setPalette(rojo);
-    // The duration counts tenths of a second. The lookup runs inside the
-    // error handler: a failure of its own falls back to the usual duration
-    // instead of raising a second error.
-    int decimas = 25;
-    try {
-        bool ok = false;
-        const int leido = configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
-                                        QStringLiteral("DURACION DE LAS ADVERTENCIAS"))
-                              .toInt(&ok);
-        if (ok && leido > 0)
-            decimas = leido;
-    } catch (const std::exception&) {
-    }
-    Timer2->setInterval(decimas * 100);
+    Timer2->setInterval(milisegundos);
     Timer2->start();
 }
 
@@ -374,106 +309,6 @@ void Tfprincipal::limpiarAdvertencia() {
     advertencia_ = false;
     StatusBar1->setPalette(QPalette());
     panel0_->setText(QStringLiteral("Mensaje:"));
-}
-
-// ---------------------------------------------------------------- databases
-
-QString Tfprincipal::rutaGeneral() const {
-    return servidor + QStringLiteral("/datos/general.fdb");
-}
-
-QString Tfprincipal::rutaCompania(const QString& codigo) const {
-    return servidor + QStringLiteral("/datos/") + codigo + QStringLiteral("/contabil.fdb");
-}
-
-void Tfprincipal::apuntar(Connection& conexion, const QString& database) {
-    conexion.disconnect();
-    conexion.setParam(QStringLiteral("Database"), database);
-    conexion.setParam(QStringLiteral("User_Name"), usuario_actual);
-    conexion.setParam(QStringLiteral("password"), clave_actual);
-    conexion.connect();
-}
-
-void Tfprincipal::apuntarCompania(const QString& codigo) {
-    apuntar(ConMantenim, rutaCompania(codigo));
-}
-
-void Tfprincipal::volverACompaniaDeTrabajo() {
-    if (ConMantenim.connected() &&
-        ConMantenim.param(QStringLiteral("Database")) == rutaCompania(compania_actual))
-        return;
-    apuntarCompania(compania_actual);
-}
-
-QString Tfprincipal::configuracion(const QString& modulo, const QString& categoria,
-                                   const QString& propiedad) {
-    CConfiguracion->close();
-    CConfiguracion->setCommandText(
-        QStringLiteral("select conf_valor from configuracion where conf_modulo = ? and "
-                       "conf_categoria = ? and conf_propiedad = ?"),
-        {modulo, categoria, propiedad});
-    CConfiguracion->open();
-    if (CConfiguracion->rowCount() >= 1)
-        return CConfiguracion->valueAt(0, 0).toString();
-    Dialogs::instance().error(this, QStringLiteral("No se encontró la configuración ") + propiedad);
-    return QString();
-}
-
-// ---------------------------------------------------------------- errors
-
-void Tfprincipal::ConfigurarProviders(QObject* form) {
-    for (QObject* hijo : form->children()) {
-        if (auto* datos = qobject_cast<DataSet*>(hijo)) {
-            datos->onUpdateError = [this](DataSet& d, const platform::DbError& e,
-                                          platform::UpdateResponse& respuesta) {
-                respuesta = platform::UpdateResponse::Abort;
-                ManejarError(&d, &d, e.text());
-            };
-            auto cliente = [this](DataSet& d, const platform::DbError& e, platform::DataAction& a) {
-                ManejarClientError(d, e, a);
-            };
-            datos->onPostError = cliente;
-            datos->onEditError = cliente;
-            datos->onDeleteError = cliente;
-        } else if (!hijo->children().isEmpty()) {
-            ConfigurarProviders(hijo);
-        }
-    }
-}
-
-void Tfprincipal::ManejarError(QObject* sender, DataSet* datos, const QString& texto,
-                               bool esErrorDeBase) {
-    Dialogs& dialogos = Dialogs::instance();
-    const QDateTime ahora = dialogos.now();
-    errores::anotar(dir_aplicacion,
-                    errores::lineaRegistro(ahora.date().toString(dialogos.shortDateFormat()),
-                                           ahora.time().toString(dialogos.longTimeFormat()),
-                                           usuario_actual, texto));
-    setMensajeEstado(texto);
-    QString mensaje = texto;
-    if (datos && sender) {
-        mensaje = errores::mensajeProveedor(texto, datos->sourceName());
-    } else if (datos) {
-        mostrar_advertencia(datos->name() + QStringLiteral(": ") + texto);
-        mensaje = errores::mensajeCliente(texto, *datos);
-    } else {
-        mensaje = errores::mensajeNoManejado(texto, esErrorDeBase);
-    }
-    dialogos.beep();
-    dialogos.error(QApplication::activeWindow(), mensaje);
-}
-
-void Tfprincipal::ManejarClientError(DataSet& datos, const platform::DbError& error,
-                                     platform::DataAction& accion) {
-    accion = platform::DataAction::Abort;
-    ManejarError(nullptr, &datos, error.text());
-}
-
-void Tfprincipal::ENoManejada(QObject* sender, const std::exception& error) {
-    if (const auto* db = dynamic_cast<const platform::DbError*>(&error))
-        ManejarError(sender, nullptr, db->text(), true);
-    else
-        ManejarError(sender, nullptr, QString::fromUtf8(error.what()), false);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -493,7 +328,7 @@ void Tfprincipal::showEvent(QShowEvent* event) {
 }
 
 void Tfprincipal::activarDespues() {
-    QTimer::singleShot(0, this, [this] { Aplicacion::protect(this, [this] { FormActivate(); }); });
+    QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { FormActivate(); }); });
 }
 
 void Tfprincipal::FormActivate() {
@@ -508,36 +343,37 @@ void Tfprincipal::FormActivate() {
         flujoEnCurso_ = false;
     }
     // File dialogs of the tool windows move the current folder.
-    if (!QDir::setCurrent(dir_aplicacion))
+    if (!QDir::setCurrent(sesion_.dir_aplicacion))
         throw std::runtime_error(
-            ("I/O error: cannot change to folder " + dir_aplicacion).toStdString());
+            ("I/O error: cannot change to folder " + sesion_.dir_aplicacion).toStdString());
 }
 
 void Tfprincipal::flujoDeInicio() {
     {
-        auto* acceso = new Tfacceso(this);
+        auto* acceso = new Tfacceso(sesion_, this);
         acceso->setAttribute(Qt::WA_DeleteOnClose);
+        connect(acceso, &Tfacceso::usuarioIdentificado, EUsuario, &QLineEdit::setText);
         if (acceso->exec() != QDialog::Accepted) {
             terminar();
             return;
         }
     }
-    compania_ok = false;
+    bool elegida = false;
     {
-        auto* companias = new Tfcompanias(this);
+        auto* companias = new Tfcompanias(sesion_, this);
         companias->setAttribute(Qt::WA_DeleteOnClose);
-        companias->exec();
+        connect(companias, &Tfcompanias::companiaElegida, ECompania, &QLineEdit::setText);
+        elegida = companias->exec() == QDialog::Accepted;
     }
-    if (!compania_ok) {
+    if (!elegida) {
         Dialogs::instance().error(
             this, QStringLiteral("Acceso no permitido. Ingrese al módulo principal o "
                                  "especifique un nombre de usuario válido."));
         terminar();
         return;
     }
-    compania_ok = false;
-    apuntar(orvilex, rutaGeneral());
-    apuntarCompania(compania_actual);
+    sesion_.apuntar(sesion_.orvilex, sesion_.rutaGeneral());
+    sesion_.conectarCompaniaDeTrabajo();
     if (!revisarUsuario())
         return;
     pendiente_acceso = false;
@@ -547,7 +383,7 @@ void Tfprincipal::flujoDeInicio() {
 // have a row in the working company.
 bool Tfprincipal::revisarUsuario() {
     CUser->close();
-    CUser->setFilter({{QStringLiteral("USUA_COD"), usuario_actual}});
+    CUser->setFilter({{QStringLiteral("USUA_COD"), sesion_.usuario_actual}});
     CUser->setFiltered(true);
     CUser->open();
     auto rechazar = [this](const QString& mensaje) {
@@ -562,16 +398,15 @@ bool Tfprincipal::revisarUsuario() {
         return rechazar(QStringLiteral("El usuario debe ser administrador."));
     CUsuario->close();
     CUsuario->setCommandText(QStringLiteral("select * from usuario where user_cod = ?"),
-                             {usuario_actual});
+                             {sesion_.usuario_actual});
     CUsuario->open();
     if (CUsuario->rowCount() < 1) {
         CUsuario->close();
         return rechazar(QStringLiteral("El usuario no tiene acceso a la compañía."));
     }
     EUsuario->setText(CUser->text(QStringLiteral("USUA_COD")));
-    ECompania->setText(configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
-                                     QStringLiteral("NOMBRE COMPANIA")));
-    compania_ok = true;
+    ECompania->setText(sesion_.configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
+                                             QStringLiteral("NOMBRE COMPANIA")));
     CUsuario->close();
     CUser->close();
     return true;
@@ -603,44 +438,48 @@ void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
         marco->show();
 }
 
-template <typename Ventana> static void abrirModal(Tfprincipal* dueno) {
-    auto* ventana = new Ventana(dueno);
+template <typename Ventana> void Tfprincipal::abrirModal() {
+    auto* ventana = new Ventana(sesion_, this);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->exec();
 }
 
+// A window the frame holds once: an open one is brought forward instead.
+template <typename Ventana> void Tfprincipal::abrirUnaVez(bool maximizada) {
+    for (QMdiSubWindow* hija : mdi_->subWindowList())
+        if (qobject_cast<Ventana*>(hija->widget())) {
+            mdi_->setActiveSubWindow(hija);
+            if (maximizada)
+                hija->showMaximized();
+            return;
+        }
+    abrirHija(new Ventana(sesion_, this), maximizada);
+}
+
 void Tfprincipal::sButton2Click() {
-    abrirModal<Tfdefimpresoras>(this);
+    abrirModal<Tfdefimpresoras>();
 }
 
 void Tfprincipal::sButton3Click() {
-    abrirModal<Tfusuarios>(this);
+    abrirModal<Tfusuarios>();
 }
 
 void Tfprincipal::sButton4Click() {
-    if (config_abierta) {
-        for (QMdiSubWindow* hija : mdi_->subWindowList())
-            if (hija->widget() && hija->widget()->objectName() == QLatin1String("fconfiguracion")) {
-                mdi_->setActiveSubWindow(hija);
-                hija->showMaximized();
-            }
-        return;
-    }
-    abrirHija(new Tfconfiguracion(this), true);
+    abrirUnaVez<Tfconfiguracion>(true);
 }
 
 void Tfprincipal::sButton1Click() {
-    abrirHija(new Tfauditoria(this));
+    abrirHija(new Tfauditoria(sesion_, this));
 }
 
 void Tfprincipal::sButton5Click() {
-    abrirHija(new Tfprocusr(this));
+    abrirHija(new Tfprocusr(sesion_, this));
 }
 
 void Tfprincipal::AdvGlowButton1Click() {
-    abrirHija(new Tfconssql(this));
+    abrirHija(new Tfconssql(sesion_, this));
 }
 
 void Tfprincipal::AdvGlowButton2Click() {
-    abrirHija(new Tfejecutasql(this));
+    abrirHija(new Tfejecutasql(sesion_, this));
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/data/connection.h"
-#include "platform/data/dataset.h"
+#include "session/sesion.h"
 
 #include <QMainWindow>
-#include <exception>
 
 class QLabel;
 class QLineEdit;
@@ -14,78 +12,17 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 
-// A query or table of the main window that other windows' client datasets
-// read through their providers: its component name, connection and text.
-struct Fuente {
-    QString nombre;
-    platform::Connection* conexion = nullptr;
-    QString tabla; // a table component: all rows of this table
-    QString sql;   // a query component: its fixed text (may be empty)
-};
-
-// The main window: MDI frame, header, tool panel, status bar, the login
-// state, the three connections, the shared datasets and the error handler.
+// The main window: MDI frame, header, tool panel and status bar; it runs
+// the start-up flow and opens the windows on the logged-in session.
 class Tfprincipal : public QMainWindow {
     Q_OBJECT
 public:
     explicit Tfprincipal(QWidget* parent = nullptr);
     ~Tfprincipal() override;
 
-    // Login state.
+    // The logged-in session the windows work on.
+    Sesion& sesion() { return sesion_; }
     bool pendiente_acceso = true;
-    QString usuario_actual;
-    QString clave_actual;
-    QByteArray clave_cifrada;
-    QString servidor;
-    QString compania_actual;
-    bool compania_ok = false;
-    bool config_abierta = false;
-    QString usuario_sel;
-    QString compania_sel;
-    QString dir_aplicacion;
-
-    // Connections.
-    platform::Connection orvilex{QStringLiteral("orvilex")};
-    platform::Connection ConMantenim{QStringLiteral("ConMantenim")};
-    platform::Connection ConGeneral{QStringLiteral("ConGeneral")};
-
-    // Queries and tables read by the providers of other windows.
-    Fuente TUsuario, TCompania, TCompusuario, QUsuarios, QBorrar, QUsergen, QUsuario,
-        QConfiguracion, Qborrausr, TUser, TAgencias, QTipodoc, QRepauditor, TProcesos, QProcusuario;
-
-    // The main window's own client datasets.
-    platform::DataSet* CUser = nullptr;          // USUARIO of the general database
-    platform::DataSet* CUsuario = nullptr;       // free statements on the company database
-    platform::DataSet* CConfiguracion = nullptr; // the configuration lookup
-    platform::DataSet* CBorrausr = nullptr;      // free statements on the company database
-
-    // A client dataset of `owner` reading `fuente`.
-    platform::DataSet* cliente(const Fuente& fuente, const QString& nombre,
-                               const QList<platform::FieldDef>& campos, QObject* owner) const;
-
-    // Helpers of the other windows.
-    QString Diraplicacion() const { return dir_aplicacion; }
-    QString ubicaciondb() const { return servidor; }
-    QString rutaGeneral() const;
-    QString rutaCompania(const QString& codigo) const;
-    QString configuracion(const QString& modulo, const QString& categoria,
-                          const QString& propiedad);
-    void mostrar_advertencia(const QString& texto);
-
-    // Re-points a connection: disconnect, set the database and the logged-in
-    // credentials, connect.
-    void apuntar(platform::Connection& conexion, const QString& database);
-    void apuntarCompania(const QString& codigo);
-    // Back on the working company's database, whatever happened before.
-    void volverACompaniaDeTrabajo();
-
-    // Error handling.
-    void ConfigurarProviders(QObject* form);
-    void ManejarError(QObject* sender, platform::DataSet* datos, const QString& texto,
-                      bool esErrorDeBase = true);
-    void ManejarClientError(platform::DataSet& datos, const platform::DbError& error,
-                            platform::DataAction& accion);
-    void ENoManejada(QObject* sender, const std::exception& error);
 
     // Status bar panel 0.
     QString mensajeEstado() const;
@@ -120,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void mostrarAdvertencia(const QString& texto, int milisegundos);
     void construirEncabezado();
     void construirPanel();
     void construirMenus();
@@ -130,6 +68,13 @@ private:
     void activarDespues();
     bool revisarUsuario();
 
+    // Opens a window of the session as a modal dialog or as a child.
+    template <typename Ventana> void abrirModal();
+    template <typename Ventana> void abrirUnaVez(bool maximizada = false);
+
+    Sesion sesion_;
+    platform::DataSet* CUser = nullptr;    // USUARIO of the general database
+    platform::DataSet* CUsuario = nullptr; // the user's row in the working company
     QMdiArea* mdi_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
@@ -140,7 +85,3 @@ private:
     bool flujoEnCurso_ = false;
     bool terminando_ = false;
 };
-
-// The one main window of the program.
-Tfprincipal& principal();
-Tfprincipal* fprincipal();

@@ -1,11 +1,14 @@
 #include "tools/conssql.h"
 
-#include "audit/salidagrilla.h"
+#include "common/controles.h"
+#include "common/salidagrilla.h"
+#include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/datanavigator.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "tools/herramientas.h"
 
 #include <QCheckBox>
@@ -17,23 +20,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-Tfconssql::Tfconssql(QWidget* owner)
+Tfconssql::Tfconssql(Sesion& sesion, QWidget* owner)
     : QWidget(owner) {
     setObjectName(QStringLiteral("fconssql"));
     setWindowTitle(QStringLiteral("Consulta SQL"));
     resize(900, 560);
     // The window's own query on the company connection, as the connection is found.
-    Tfprincipal& p = principal();
-    const Fuente QAudit{QStringLiteral("QAudit"), &p.ConMantenim, {}, {}};
-    CRepAuditor = p.cliente(QAudit, QStringLiteral("CRepAuditor"), {}, this);
+    const Fuente QAudit{QStringLiteral("QAudit"), &sesion.ConMantenim, {}, {}};
+    CRepAuditor = sesion.cliente(QAudit, QStringLiteral("CRepAuditor"), {}, this);
 
-    Memo1 = herramientas::nombrado(new QPlainTextEdit(this), "Memo1");
+    Memo1 = comun::nombrado(new QPlainTextEdit(this), "Memo1");
     Memo1->setMaximumHeight(130);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    SpeedButton5 = herramientas::nombrado(new QToolButton(this), "SpeedButton5");
+    SpeedButton5 = comun::nombrado(new QToolButton(this), "SpeedButton5");
     SpeedButton5->setText(QStringLiteral("F2:Resultado"));
-    ckFiltros = herramientas::nombrado(new QCheckBox(QStringLiteral("Habilitar filtros"), this),
-                                       "ckFiltros");
+    ckFiltros =
+        comun::nombrado(new QCheckBox(QStringLiteral("Habilitar filtros"), this), "ckFiltros");
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Archivo:"), this), 0, Qt::AlignTop);
     arriba->addWidget(Memo1, 1);
@@ -43,20 +45,20 @@ Tfconssql::Tfconssql(QWidget* owner)
     botones->addStretch(1);
     arriba->addLayout(botones);
 
-    DBGridEh1 = herramientas::nombrado(new platform::DataGrid(this), "DBGridEh1");
+    DBGridEh1 = comun::nombrado(new platform::DataGrid(this), "DBGridEh1");
     DBGridEh1->setDataSet(CRepAuditor);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setEnterMovesLikeTab(true);
     DBGridEh1->setAllowedActions(platform::DataGrid::Copy | platform::DataGrid::SelectAll);
     DBGridEh1->setFilterRowVisible(false);
 
-    DBNavigator1 = herramientas::nombrado(new platform::DataNavigator(this), "DBNavigator1");
+    DBNavigator1 = comun::nombrado(new platform::DataNavigator(this), "DBNavigator1");
     DBNavigator1->setDataSet(CRepAuditor);
     DBNavigator1->onRefresh = [this] {
         CRepAuditor->close();
         ejecutar();
     };
-    SpeedButton3 = herramientas::nombrado(new QToolButton(this), "SpeedButton3");
+    SpeedButton3 = comun::nombrado(new QToolButton(this), "SpeedButton3");
     SpeedButton3->setText(QStringLiteral("Esc: Salir"));
     for (QToolButton* boton : {SpeedButton5, SpeedButton3})
         boton->setFocusPolicy(Qt::NoFocus);
@@ -70,31 +72,17 @@ Tfconssql::Tfconssql(QWidget* owner)
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(abajo);
 
-    Panel5 = herramientas::nombrado(
-        new QLabel(QStringLiteral("Generando informe. espere un momento..."), this), "Panel5");
-    Panel5->setAlignment(Qt::AlignCenter);
-    Panel5->setFrameShape(QFrame::Panel);
-    Panel5->setFrameShadow(QFrame::Raised);
-    Panel5->setAutoFillBackground(true);
-    Panel5->resize(380, 60);
-    Panel5->hide();
+    Panel5 = comun::panelCentrado(this, "Panel5",
+                                  QStringLiteral("Generando informe. espere un momento..."));
 
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tfconssql::SpeedButton5Click);
-    connect(ckFiltros, &QCheckBox::clicked, this, &Tfconssql::ckFiltrosClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &Tfconssql::SpeedButton3Click);
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
+    platform::connectGuarded(ckFiltros, &QCheckBox::clicked, this, [this] { ckFiltrosClick(); });
+    comun::alPulsar(SpeedButton3, this, [this] { SpeedButton3Click(); });
+    comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
 
     salida = new SalidaGrilla(this, DBGridEh1, QStringLiteral("Consulta"), ListaTipos::InglesCinco,
                               QStringLiteral("Comprobante contable"), SalidaGrilla::Guardar::Foco);
     salida->usarMenuEn(DBGridEh1);
-}
-
-bool Tfconssql::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && platform::KeyPreview::plain(event)) {
-        close();
-        return true;
-    }
-    return false;
 }
 
 void Tfconssql::SpeedButton5Click() {
@@ -128,9 +116,4 @@ void Tfconssql::closeEvent(QCloseEvent* event) {
     }
     CRepAuditor->close();
     QWidget::closeEvent(event);
-}
-
-void Tfconssql::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Panel5->move((width() - Panel5->width()) / 2, (height() - Panel5->height()) / 2);
 }

@@ -8,6 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 class SalidaGrilla;
+class Sesion;
 
 namespace platform {
 class DataGrid;
@@ -20,12 +21,11 @@ class DataSet;
 class Tfconssql : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfconssql(QWidget* owner);
+    Tfconssql(Sesion& sesion, QWidget* owner);
 
     void SpeedButton5Click();
     void ckFiltrosClick();
     void SpeedButton3Click();
-    bool FormKeyDown(QKeyEvent* event);
 
     platform::DataSet* CRepAuditor = nullptr;
 
@@ -41,7 +41,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ejecutar();

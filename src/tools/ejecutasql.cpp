@@ -1,8 +1,11 @@
 #include "tools/ejecutasql.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "tools/herramientas.h"
 
 #include <QCloseEvent>
@@ -20,14 +23,15 @@
 
 using platform::Dialogs;
 
-Tfejecutasql::Tfejecutasql(QWidget* owner)
-    : QWidget(owner) {
+Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
+    : QWidget(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fejecutasql"));
     setWindowTitle(QStringLiteral("Ejecutar script SQL"));
     carpeta_programa = QCoreApplication::applicationDirPath();
     construir();
     Rutaisql->setText(QDir::toNativeSeparators(herramientas::carpetaIsqlPredeterminada()));
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
 }
 
 Tfejecutasql::~Tfejecutasql() {
@@ -36,12 +40,12 @@ Tfejecutasql::~Tfejecutasql() {
 
 void Tfejecutasql::construir() {
     resize(820, 520);
-    Memo1 = herramientas::nombrado(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1");
+    Memo1 = comun::nombrado(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    SpeedButton1 = herramientas::nombrado(new QToolButton(this), "SpeedButton1");
+    SpeedButton1 = comun::nombrado(new QToolButton(this), "SpeedButton1");
     SpeedButton1->setText(QStringLiteral(" Abrir archivo"));
-    Ubicacion = herramientas::nombrado(new QLineEdit(this), "Ubicacion");
-    SpeedButton2 = herramientas::nombrado(new QToolButton(this), "SpeedButton2");
+    Ubicacion = comun::nombrado(new QLineEdit(this), "Ubicacion");
+    SpeedButton2 = comun::nombrado(new QToolButton(this), "SpeedButton2");
     SpeedButton2->setText(QStringLiteral(" Configurar ISQL"));
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(SpeedButton1);
@@ -49,9 +53,9 @@ void Tfejecutasql::construir() {
     arriba->addWidget(Ubicacion, 1);
     arriba->addWidget(SpeedButton2);
 
-    SpeedButton5 = herramientas::nombrado(new QToolButton(this), "SpeedButton5");
+    SpeedButton5 = comun::nombrado(new QToolButton(this), "SpeedButton5");
     SpeedButton5->setText(QStringLiteral("F2:Ejecutar"));
-    SpeedButton3 = herramientas::nombrado(new QToolButton(this), "SpeedButton3");
+    SpeedButton3 = comun::nombrado(new QToolButton(this), "SpeedButton3");
     SpeedButton3->setText(QStringLiteral("Esc: Salir"));
     auto* abajo = new QHBoxLayout;
     abajo->addStretch(1);
@@ -64,17 +68,17 @@ void Tfejecutasql::construir() {
     columna->addLayout(abajo);
 
     // The tool-location panel floats over the window.
-    AdvPanel1 = herramientas::nombrado(new QFrame(this), "AdvPanel1");
+    AdvPanel1 = comun::nombrado(new QFrame(this), "AdvPanel1");
     AdvPanel1->setFrameShape(QFrame::Panel);
     AdvPanel1->setFrameShadow(QFrame::Raised);
     AdvPanel1->setAutoFillBackground(true);
     auto* titulo = new QLabel(QStringLiteral("Ubicación Firebird"), AdvPanel1);
     titulo->setStyleSheet(QStringLiteral("font-weight: bold"));
-    auto* cerrarPanel = herramientas::nombrado(new QToolButton(AdvPanel1), "CerrarPanel");
+    auto* cerrarPanel = comun::nombrado(new QToolButton(AdvPanel1), "CerrarPanel");
     cerrarPanel->setText(QStringLiteral("×"));
     cerrarPanel->setAutoRaise(true);
-    Rutaisql = herramientas::nombrado(new QLineEdit(AdvPanel1), "Rutaisql");
-    SpeedButton4 = herramientas::nombrado(new QToolButton(AdvPanel1), "SpeedButton4");
+    Rutaisql = comun::nombrado(new QLineEdit(AdvPanel1), "Rutaisql");
+    SpeedButton4 = comun::nombrado(new QToolButton(AdvPanel1), "SpeedButton4");
     SpeedButton4->setText(QStringLiteral(" Explorar"));
     auto* rejilla = new QGridLayout(AdvPanel1);
     rejilla->addWidget(titulo, 0, 0, 1, 2);
@@ -85,31 +89,17 @@ void Tfejecutasql::construir() {
     AdvPanel1->resize(460, 110);
     AdvPanel1->hide();
 
-    Panel4 = herramientas::nombrado(
-        new QLabel(QStringLiteral("Generando informe. espere un momento..."), this), "Panel4");
-    Panel4->setAlignment(Qt::AlignCenter);
-    Panel4->setFrameShape(QFrame::Panel);
-    Panel4->setFrameShadow(QFrame::Raised);
-    Panel4->setAutoFillBackground(true);
-    Panel4->resize(380, 60);
-    Panel4->hide();
+    Panel4 = comun::panelCentrado(this, "Panel4",
+                                  QStringLiteral("Generando informe. espere un momento..."));
 
     for (QToolButton* boton : {SpeedButton1, SpeedButton2, SpeedButton5, SpeedButton3})
         boton->setFocusPolicy(Qt::NoFocus);
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tfejecutasql::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Tfejecutasql::SpeedButton2Click);
+    comun::alPulsar(SpeedButton1, this, [this] { SpeedButton1Click(); });
+    comun::alPulsar(SpeedButton2, this, [this] { SpeedButton2Click(); });
     connect(cerrarPanel, &QToolButton::clicked, AdvPanel1, &QWidget::hide);
-    connect(SpeedButton4, &QToolButton::clicked, this, &Tfejecutasql::SpeedButton4Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tfejecutasql::SpeedButton5Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &Tfejecutasql::SpeedButton3Click);
-}
-
-bool Tfejecutasql::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && platform::KeyPreview::plain(event)) {
-        close();
-        return true;
-    }
-    return false;
+    comun::alPulsar(SpeedButton4, this, [this] { SpeedButton4Click(); });
+    comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
+    comun::alPulsar(SpeedButton3, this, [this] { SpeedButton3Click(); });
 }
 
 QString Tfejecutasql::rutaScript() const {
@@ -160,7 +150,7 @@ void Tfejecutasql::SpeedButton5Click() {
         throw;
     }
 
-    Tfprincipal& p = principal();
+    const Sesion& p = sesion_;
     const QString programa = herramientas::programaIsql(Rutaisql->text());
     delete proceso_;
     proceso_ = new QProcess(this);
@@ -168,11 +158,11 @@ void Tfejecutasql::SpeedButton5Click() {
     proceso_->setArguments(herramientas::argumentosIsql(
         QDir::toNativeSeparators(rutaScript()), QDir::toNativeSeparators(rutaResultado()),
         herramientas::rutaBasePrincipal(p.ubicaciondb(), p.compania_actual)));
-    proceso_->setProcessEnvironment(herramientas::entornoIsql(p.usuario_actual, p.clave_actual));
+    proceso_->setProcessEnvironment(herramientas::entornoIsql(p.usuario_actual, p.clave()));
     proceso_->setWorkingDirectory(Rutaisql->text());
     proceso_->setProcessChannelMode(QProcess::MergedChannels);
     connect(proceso_, &QProcess::finished, this, [this](int, QProcess::ExitStatus estado) {
-        terminado(estado == QProcess::NormalExit);
+        platform::guarded(this, [&] { terminado(estado == QProcess::NormalExit); });
     });
     if (programa.isEmpty()) {
         terminado(false);
@@ -226,9 +216,4 @@ void Tfejecutasql::closeEvent(QCloseEvent* event) {
         detener();
     }
     QWidget::closeEvent(event);
-}
-
-void Tfejecutasql::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Panel4->move((width() - Panel4->width()) / 2, (height() - Panel4->height()) / 2);
 }

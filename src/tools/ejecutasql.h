@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QWidget>
 
+class Sesion;
+
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -15,7 +17,7 @@ class QToolButton;
 class Tfejecutasql : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfejecutasql(QWidget* owner);
+    Tfejecutasql(Sesion& sesion, QWidget* owner);
     ~Tfejecutasql() override;
 
     void SpeedButton1Click();
@@ -23,7 +25,6 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void SpeedButton3Click();
-    bool FormKeyDown(QKeyEvent* event);
 
     // The program's folder, where script.sql and resultado.txt lie.
     QString carpeta_programa;
@@ -43,10 +44,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void construir();
+    Sesion& sesion_;
     void terminado(bool arranco);
     void detener();
     QString rutaScript() const;

@@ -17,12 +17,6 @@ struct FieldDef;
 
 namespace herramientas {
 
-// A control named as the windows' code and tests know it.
-template <typename W> W* nombrado(W* control, const char* nombre) {
-    control->setObjectName(QString::fromLatin1(nombre));
-    return control;
-}
-
 // ---- user procedures
 
 // "select * from SP('desde','hasta','p1',...)": the dates as given, then the

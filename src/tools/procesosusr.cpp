@@ -1,12 +1,15 @@
 #include "tools/procesosusr.h"
 
-#include "audit/salidagrilla.h"
+#include "common/controles.h"
+#include "common/salidagrilla.h"
+#include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/datanavigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "tools/herramientas.h"
 
 #include <QCheckBox>
@@ -29,11 +32,11 @@ QString campoParametro(int n) {
 }
 } // namespace
 
-Tfprocusr::Tfprocusr(QWidget* owner)
+Tfprocusr::Tfprocusr(Sesion& sesion, QWidget* owner)
     : QWidget(owner) {
     setObjectName(QStringLiteral("fprocusr"));
     setWindowTitle(QStringLiteral("Procedimientos de usuario"));
-    Tfprincipal& p = principal();
+    Sesion& p = sesion;
     CProcesos = p.cliente(p.TProcesos, QStringLiteral("CProcesos"), {}, this);
     CProcusr = p.cliente(p.QProcusuario, QStringLiteral("CProcusr"), {}, this);
     construir();
@@ -47,33 +50,34 @@ Tfprocusr::Tfprocusr(QWidget* owner)
     const int sp = CProcesos->fieldIndex(QStringLiteral("PRUS_SP"));
     for (int row = 0; row < CProcesos->rowCount(); ++row)
         LProceso->addItem(CProcesos->textAt(row, nombre), CProcesos->textAt(row, sp));
-    connect(LProceso, &QComboBox::currentIndexChanged, this, &Tfprocusr::LProcesoChange);
+    platform::connectGuarded(LProceso, &QComboBox::currentIndexChanged, this,
+                             [this] { LProcesoChange(); });
     LProceso->setCurrentIndex(CProcesos->isEmpty() ? -1 : 0);
     LProcesoChange();
 }
 
 void Tfprocusr::construir() {
     resize(900, 540);
-    LProceso = herramientas::nombrado(new QComboBox(this), "LProceso");
+    LProceso = comun::nombrado(new QComboBox(this), "LProceso");
     LProceso->setMinimumWidth(260);
     const QString formato = Dialogs::instance().shortDateFormat();
-    EFecIni = herramientas::nombrado(new QDateEdit(this), "EFecIni");
-    EFecFin = herramientas::nombrado(new QDateEdit(this), "EFecFin");
+    EFecIni = comun::nombrado(new QDateEdit(this), "EFecIni");
+    EFecFin = comun::nombrado(new QDateEdit(this), "EFecFin");
     for (QDateEdit* fecha : {EFecIni, EFecFin}) {
         fecha->setDisplayFormat(formato);
         fecha->setCalendarPopup(true);
     }
-    Edit1 = herramientas::nombrado(new QLineEdit(this), "Edit1");
-    Edit2 = herramientas::nombrado(new QLineEdit(this), "Edit2");
-    Edit3 = herramientas::nombrado(new QLineEdit(this), "Edit3");
-    Edit5 = herramientas::nombrado(new QLineEdit(this), "Edit5");
-    Edit6 = herramientas::nombrado(new QLineEdit(this), "Edit6");
+    Edit1 = comun::nombrado(new QLineEdit(this), "Edit1");
+    Edit2 = comun::nombrado(new QLineEdit(this), "Edit2");
+    Edit3 = comun::nombrado(new QLineEdit(this), "Edit3");
+    Edit5 = comun::nombrado(new QLineEdit(this), "Edit5");
+    Edit6 = comun::nombrado(new QLineEdit(this), "Edit6");
     const char* nombresEtiqueta[5] = {"Labpar1", "Labpar2", "Labpar3", "Labpar4", "Labpar5"};
     for (int n = 0; n < 5; ++n)
-        Labpar[n] = herramientas::nombrado(new QLabel(this), nombresEtiqueta[n]);
-    ckfiltro = herramientas::nombrado(new QCheckBox(QStringLiteral("Habilitar filtros"), this),
-                                      "ckfiltro");
-    SpeedButton5 = herramientas::nombrado(new QToolButton(this), "SpeedButton5");
+        Labpar[n] = comun::nombrado(new QLabel(this), nombresEtiqueta[n]);
+    ckfiltro =
+        comun::nombrado(new QCheckBox(QStringLiteral("Habilitar filtros"), this), "ckfiltro");
+    SpeedButton5 = comun::nombrado(new QToolButton(this), "SpeedButton5");
     SpeedButton5->setText(QStringLiteral("F5:Generar"));
 
     auto* arriba = new QGridLayout;
@@ -92,7 +96,7 @@ void Tfprocusr::construir() {
     arriba->addWidget(SpeedButton5, 0, 4, 2, 1);
     arriba->setColumnStretch(5, 1);
 
-    DBGridEh1 = herramientas::nombrado(new platform::DataGrid(this), "DBGridEh1");
+    DBGridEh1 = comun::nombrado(new platform::DataGrid(this), "DBGridEh1");
     DBGridEh1->setDataSet(CProcusr);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setEnterMovesLikeTab(true);
@@ -100,7 +104,7 @@ void Tfprocusr::construir() {
     DBGridEh1->setFooterVisible(true);
     DBGridEh1->setFilterRowVisible(false);
 
-    DBNavigator1 = herramientas::nombrado(
+    DBNavigator1 = comun::nombrado(
         new DataNavigator(this, DataNavigator::First | DataNavigator::Prior | DataNavigator::Next |
                                     DataNavigator::Last | DataNavigator::Insert |
                                     DataNavigator::Delete | DataNavigator::Refresh),
@@ -110,9 +114,9 @@ void Tfprocusr::construir() {
         CProcusr->close();
         ejecutar();
     };
-    SBGrabar = herramientas::nombrado(new QToolButton(this), "SBGrabar");
+    SBGrabar = comun::nombrado(new QToolButton(this), "SBGrabar");
     SBGrabar->setText(QStringLiteral("F2:Grabar"));
-    SBCancelar = herramientas::nombrado(new QToolButton(this), "SBCancelar");
+    SBCancelar = comun::nombrado(new QToolButton(this), "SBCancelar");
     SBCancelar->setText(QStringLiteral("Esc:Salir"));
     auto* abajo = new QHBoxLayout;
     abajo->addWidget(DBNavigator1);
@@ -125,15 +129,8 @@ void Tfprocusr::construir() {
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(abajo);
 
-    Panel3 = herramientas::nombrado(
-        new QLabel(QStringLiteral("Ejecutando procedimiento. espere un momento ..."), this),
-        "Panel3");
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setFrameShape(QFrame::Panel);
-    Panel3->setFrameShadow(QFrame::Raised);
-    Panel3->setAutoFillBackground(true);
-    Panel3->resize(380, 60);
-    Panel3->hide();
+    Panel3 = comun::panelCentrado(
+        this, "Panel3", QStringLiteral("Ejecutando procedimiento. espere un momento ..."));
 
     for (QToolButton* boton : {SBGrabar, SBCancelar})
         boton->setFocusPolicy(Qt::NoFocus);
@@ -149,10 +146,10 @@ void Tfprocusr::construir() {
     setTabOrder(SpeedButton5, DBGridEh1);
     platform::enterMovesFocus({LProceso, EFecIni, EFecFin, Edit1, Edit2, Edit3, Edit5, Edit6});
 
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tfprocusr::SpeedButton5Click);
-    connect(ckfiltro, &QCheckBox::clicked, this, &Tfprocusr::ckfiltroClick);
-    connect(SBGrabar, &QToolButton::clicked, this, &Tfprocusr::SBGrabarClick);
-    connect(SBCancelar, &QToolButton::clicked, this, &Tfprocusr::SBCancelarClick);
+    comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
+    platform::connectGuarded(ckfiltro, &QCheckBox::clicked, this, [this] { ckfiltroClick(); });
+    comun::alPulsar(SBGrabar, this, [this] { SBGrabarClick(); });
+    comun::alPulsar(SBCancelar, this, [this] { SBCancelarClick(); });
 
     salida = new SalidaGrilla(this, DBGridEh1, QString(), ListaTipos::EspanolTres,
                               QStringLiteral("Busqueda de Comprobantes"));
@@ -227,9 +224,4 @@ void Tfprocusr::closeEvent(QCloseEvent* event) {
     CProcusr->close();
     CProcesos->close();
     QWidget::closeEvent(event);
-}
-
-void Tfprocusr::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Panel3->move((width() - Panel3->width()) / 2, (height() - Panel3->height()) / 2);
 }

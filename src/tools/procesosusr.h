@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SalidaGrilla;
+class Sesion;
 
 namespace platform {
 class DataGrid;
@@ -21,7 +22,7 @@ class DataSet;
 class Tfprocusr : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfprocusr(QWidget* owner);
+    Tfprocusr(Sesion& sesion, QWidget* owner);
 
     void LProcesoChange();
     void SpeedButton5Click();
@@ -53,7 +54,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void construir();

@@ -1,14 +1,16 @@
 #include "users/accesousuario.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/keypreview.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "users/catalogo.h"
 #include "users/controles.h"
 #include "users/operaciones.h"
+#include "users/reporteaccesos.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -28,6 +31,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+using platform::Connection;
 using platform::DataSet;
 using platform::Dialogs;
 using platform::FieldDef;
@@ -108,12 +112,15 @@ QList<FieldDef> camposUsuarioCompania(bool editado) {
 
 } // namespace
 
-Tfaccesousuario::Tfaccesousuario(QWidget* owner)
-    : QDialog(owner) {
+Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
+    : QDialog(owner)
+    , sesion_(sesion)
+    , conexion_(sesion.nuevaConexion()) {
     setObjectName(QStringLiteral("faccesousuario"));
     setWindowTitle(QStringLiteral("Accesos del usuario"));
     resize(431, 560);
-    Tfprincipal& p = principal();
+    Sesion& p = sesion_;
+    Connection& cia = *conexion_;
     CCompania = p.cliente(p.TCompania, QStringLiteral("CCompania"),
                           {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
                            {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80},
@@ -123,36 +130,39 @@ Tfaccesousuario::Tfaccesousuario(QWidget* owner)
                            {QStringLiteral("COMP_TELS"), FieldKind::String, 140},
                            {QStringLiteral("COMP_ENCABEZADO"), FieldKind::String, 140}},
                           this);
-    CUsuario = usuarios::usuariosGenerales(this, QStringLiteral("CUsuario"));
-    CAgencias = p.cliente(p.TAgencias, QStringLiteral("CAgencias"),
+    CUsuario = usuarios::usuariosGenerales(p, this, QStringLiteral("CUsuario"));
+    CAgencias = p.cliente(Sesion::en(p.TAgencias, cia), QStringLiteral("CAgencias"),
                           {{QStringLiteral("SUCU_ID"), FieldKind::Integer, 0, true},
                            {QStringLiteral("SUCU_NOMBRE"), FieldKind::String, 60},
                            {QStringLiteral("SUCU_DIRECCION"), FieldKind::String, 60},
                            {QStringLiteral("SUCU_TELEFONOS"), FieldKind::String, 60}},
                           this);
-    CUser = p.cliente(p.TUser, QStringLiteral("CUser"), camposUsuarioCompania(true), this);
-    CUsua = p.cliente(p.TUser, QStringLiteral("CUsua"), camposUsuarioCompania(false), this);
+    CUser = p.cliente(Sesion::en(p.TUser, cia), QStringLiteral("CUser"),
+                      camposUsuarioCompania(true), this);
+    CUsua = p.cliente(Sesion::en(p.TUser, cia), QStringLiteral("CUsua"),
+                      camposUsuarioCompania(false), this);
     CUsua->onCalcFields = [this](DataSet& d) {
         // From the users read at opening: the look-up moves no dataset.
         const auto general = generales_.value(d.text(QStringLiteral("USER_COD")));
         d.setValue(QStringLiteral("Nombre"), general.first);
         d.setValue(QStringLiteral("Administra"), general.second);
     };
-    const Fuente QBorrar{QStringLiteral("QBorrar"), &p.ConMantenim, {}, {}};
+    const Fuente QBorrar{QStringLiteral("QBorrar"), &cia, {}, {}};
     CBorrar = p.cliente(QBorrar, QStringLiteral("CBorrar"), {}, this);
 
     construir();
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
-    try {
-        abrir();
-    } catch (...) {
-        regresarACompania();
-        throw;
-    }
+    comun::tablaDeTeclas(
+        this,
+        {{Qt::Key_F2, [this] { SpeedButton1Click(); }},
+         {Qt::Key_F8, [this] { SpeedButton5Click(); }},
+         {Qt::Key_F5, [this] { SpeedButton2Click(); }, {}, [this] { return Panel6->isVisible(); }},
+         {Qt::Key_Escape, [this] { Panel6->isVisible() ? SpeedButton4Click() : void(close()); }}});
+    abrir();
 }
 
+// The datasets go before the connection they read.
 Tfaccesousuario::~Tfaccesousuario() {
-    regresarACompania();
+    qDeleteAll(findChildren<DataSet*>());
 }
 
 // ---------------------------------------------------------------- look
@@ -174,12 +184,12 @@ void Tfaccesousuario::construir() {
 
     construirPerfil();
     columna->addWidget(Panel4);
-    Panel5 = usuarios::panelEstado(this, QStringLiteral("Panel5"),
-                                   QStringLiteral("Conectando a la BD de la compañia ..."));
+    Panel5 = comun::panelEspera(this, QStringLiteral("Panel5"),
+                                QStringLiteral("Conectando a la BD de la compañia ..."));
     columna->addWidget(Panel5);
     construirCopia();
     columna->addWidget(Panel6);
-    construirPanelReporte();
+    AdvPanel1 = new PanelReporteAccesos(sesion_, *this);
     columna->addWidget(AdvPanel1);
     construirArbol();
     columna->addWidget(TreeView1, 1);
@@ -189,17 +199,17 @@ void Tfaccesousuario::construir() {
     auto* botones = new QHBoxLayout(Panel3);
     botones->setContentsMargins(0, 0, 0, 0);
     SpeedButton1 =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton1"), QStringLiteral("F2: &Grabar"));
+        comun::botonAccion(this, QStringLiteral("SpeedButton1"), QStringLiteral("F2: &Grabar"));
     SpeedButton5 =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton5"), QStringLiteral("F8: Copiar"));
+        comun::botonAccion(this, QStringLiteral("SpeedButton5"), QStringLiteral("F8: Copiar"));
     SpeedButton6 =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton6"), QStringLiteral("F9: Reporte"));
+        comun::botonAccion(this, QStringLiteral("SpeedButton6"), QStringLiteral("F9: Reporte"));
     SpeedButton3 =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tfaccesousuario::SpeedButton1Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tfaccesousuario::SpeedButton5Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &Tfaccesousuario::SpeedButton6Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &QWidget::close);
+        comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
+    comun::alPulsar(SpeedButton1, this, [this] { SpeedButton1Click(); });
+    comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
+    comun::alPulsar(SpeedButton6, this, [this] { SpeedButton6Click(); });
+    comun::alPulsar(SpeedButton3, this, [this] { close(); });
     for (QToolButton* b : {SpeedButton1, SpeedButton5, SpeedButton6})
         botones->addWidget(b);
     botones->addStretch(1);
@@ -279,33 +289,16 @@ void Tfaccesousuario::construirCopia() {
     Usua->setObjectName(QStringLiteral("Usua"));
     Usua->setMinimumWidth(160);
     auto* copiar =
-        usuarios::botonAccion(Panel6, QStringLiteral("SpeedButton2"), QStringLiteral("F5: Copiar"));
-    auto* cancelar = usuarios::botonAccion(Panel6, QStringLiteral("SpeedButton4"),
-                                           QStringLiteral("ESC: Cancelar"));
-    connect(copiar, &QToolButton::clicked, this, &Tfaccesousuario::SpeedButton2Click);
-    connect(cancelar, &QToolButton::clicked, this, &Tfaccesousuario::SpeedButton4Click);
+        comun::botonAccion(Panel6, QStringLiteral("SpeedButton2"), QStringLiteral("F5: Copiar"));
+    auto* cancelar =
+        comun::botonAccion(Panel6, QStringLiteral("SpeedButton4"), QStringLiteral("ESC: Cancelar"));
+    comun::alPulsar(copiar, this, [this] { SpeedButton2Click(); });
+    comun::alPulsar(cancelar, this, [this] { SpeedButton4Click(); });
     fila->addWidget(new QLabel(QStringLiteral("Usuario destino:"), Panel6));
     fila->addWidget(Usua, 1);
     fila->addWidget(copiar);
     fila->addWidget(cancelar);
     Panel6->hide();
-}
-
-// The panel of the access-rights report; its controls are added by the
-// report's own code into `panelReporte`.
-void Tfaccesousuario::construirPanelReporte() {
-    AdvPanel1 = new QFrame(this);
-    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
-    AdvPanel1->setFrameShape(QFrame::StyledPanel);
-    panelReporte = new QVBoxLayout(AdvPanel1);
-    auto* titulo = new QLabel(QStringLiteral("Reporte de accesos"), AdvPanel1);
-    titulo->setObjectName(QStringLiteral("AdvPanel1Caption"));
-    QFont negrita = titulo->font();
-    negrita.setBold(true);
-    titulo->setFont(negrita);
-    panelReporte->addWidget(titulo);
-    construirReporte();
-    AdvPanel1->hide();
 }
 
 void Tfaccesousuario::llenarLookupUsuarios(QComboBox* lookup) const {
@@ -335,7 +328,7 @@ void Tfaccesousuario::llenarLookupUsuarios(QComboBox* lookup) const {
 // ---------------------------------------------------------------- opening
 
 void Tfaccesousuario::abrir() {
-    Tfprincipal& p = principal();
+    Sesion& p = sesion_;
     compania_ = p.compania_sel;
     p.compania_sel.clear();
     Edit1->setText(compania_);
@@ -354,10 +347,12 @@ void Tfaccesousuario::abrir() {
     // Both general datasets are read in full; the next reader reconnects.
     p.orvilex.disconnect();
 
-    usuarios::mostrarPanel(Panel5, true);
-    p.apuntarCompania(compania_);
-    p.ConfigurarProviders(this);
-    usuarios::mostrarPanel(Panel5, false);
+    comun::mostrarPanel(Panel5, true);
+    {
+        auto ocultar = qScopeGuard([this] { comun::mostrarPanel(Panel5, false); });
+        p.apuntar(*conexion_, p.rutaCompania(compania_));
+        p.ConfigurarProviders(this);
+    }
 
     abrirPerfil();
     abrirAgencias();
@@ -427,7 +422,7 @@ void Tfaccesousuario::ponerEstado(QTreeWidgetItem* item, int estado) {
 
 void Tfaccesousuario::lea_opciones_user(const QString& usuario) {
     QHash<QPair<QString, int>, bool> guardados;
-    for (const usuarios::Derecho& d : usuarios::leerDerechos(principal().ConMantenim, usuario))
+    for (const usuarios::Derecho& d : usuarios::leerDerechos(*conexion_, usuario))
         guardados.insert({d.modulo, d.opcion}, d.concedido);
     // An option without a stored row keeps the state it shows.
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
@@ -473,7 +468,7 @@ void Tfaccesousuario::SpeedButton1Click() {
             derechos.append({(*it)->data(0, RolModulo).toString(),
                              (*it)->data(0, RolNumero).toInt(), concedida(*it)});
     try {
-        usuarios::grabarDerechos(principal().ConMantenim, usuario_, derechos, sucursal);
+        usuarios::grabarDerechos(*conexion_, usuario_, derechos, sucursal);
     } catch (...) {
         // Nothing of the rights was written; the window stays as it was.
         if (conPerfil_)
@@ -518,7 +513,7 @@ void Tfaccesousuario::SpeedButton2Click() {
                                        "copian. Elija otro usuario."));
         return;
     }
-    usuarios::copiarDerechos(principal().ConMantenim, usuario_, destino);
+    usuarios::copiarDerechos(*conexion_, usuario_, destino);
     lea_opciones_user(usuario_);
 }
 
@@ -527,49 +522,13 @@ void Tfaccesousuario::SpeedButton2Click() {
 void Tfaccesousuario::SpeedButton6Click() {
     CUsua->close();
     CUsua->open();
-    llenarLookupUsuarios(LUserd);
-    llenarLookupUsuarios(LUserh);
-    AdvPanel1->show();
+    AdvPanel1->mostrar();
 }
 
-// ---------------------------------------------------------------- keys, closing
-
-bool Tfaccesousuario::FormKeyDown(QKeyEvent* event) {
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    switch (event->key()) {
-    case Qt::Key_F2:
-        SpeedButton1Click();
-        return true;
-    case Qt::Key_F8:
-        SpeedButton5Click();
-        return true;
-    case Qt::Key_F5:
-        if (!Panel6->isVisible())
-            return false;
-        SpeedButton2Click();
-        return true;
-    case Qt::Key_Escape:
-        if (Panel6->isVisible())
-            SpeedButton4Click();
-        else
-            close();
-        return true;
-    default:
-        return false;
-    }
-}
+// ---------------------------------------------------------------- closing
 
 void Tfaccesousuario::closeEvent(QCloseEvent* event) {
-    for (DataSet* d : {CUsuario, CCompania, CUser, CUsua, CAgencias, CBorrar, CReporte})
+    for (DataSet* d : findChildren<DataSet*>())
         d->close();
-    regresarACompania();
     QDialog::closeEvent(event);
-}
-
-void Tfaccesousuario::regresarACompania() {
-    if (regresado_)
-        return;
-    regresado_ = true;
-    Aplicacion::protect(this, [] { principal().volverACompaniaDeTrabajo(); });
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/reports/reportsystem.h"
-
 #include <QDialog>
 #include <QHash>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -13,26 +12,22 @@ class QLineEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QVBoxLayout;
-class SalidaGrilla;
+class PanelReporteAccesos;
+class Sesion;
 namespace platform {
-class DataConnection;
-class DataGrid;
+class Connection;
 class DataSet;
-class PdfRenderer;
-class ReportProject;
-class TextRenderer;
 } // namespace platform
 
 // Edits what one user may do in one company: the option tree of every
 // module, the user's branch and profile in the company, and a copy of the
-// user's stored rights onto another user. While it is open the company
-// connection points at that company; it is back on the working company
-// when the window closes, whatever happened.
+// user's stored rights onto another user. The user and company are the
+// session's `usuario_sel` and `compania_sel`; the company's database is
+// reached on a connection of the window's own.
 class Tfaccesousuario : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfaccesousuario(QWidget* owner);
+    Tfaccesousuario(Sesion& sesion, QWidget* owner);
     ~Tfaccesousuario() override;
 
     // Node data of the option tree.
@@ -54,6 +49,12 @@ public:
 
     QString compania() const { return compania_; }
     QString usuario() const { return usuario_; }
+    // The edited company's database.
+    platform::Connection& conexion() const { return *conexion_; }
+    // Name and administrator flag of a user of the general database.
+    QPair<QString, QString> general(const QString& codigo) const {
+        return generales_.value(codigo);
+    }
 
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
     QFrame* Panel4 = nullptr; // profile
@@ -61,9 +62,8 @@ public:
     QTreeWidget* TreeView1 = nullptr;
     QFrame* Panel6 = nullptr; // copy panel
     QComboBox* Usua = nullptr;
-    QFrame* AdvPanel1 = nullptr; // report panel, filled by the access report
-    QVBoxLayout* panelReporte = nullptr;
-    QLabel* Panel5 = nullptr; // connecting
+    PanelReporteAccesos* AdvPanel1 = nullptr; // the access report
+    QLabel* Panel5 = nullptr;                 // connecting
     QToolButton *SpeedButton1 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
                 *SpeedButton3 = nullptr;
 
@@ -74,24 +74,6 @@ public:
     platform::DataSet* CUsua = nullptr;
     platform::DataSet* CBorrar = nullptr;
 
-    // The access report (panel AdvPanel1): a user range printed through
-    // the report engine or exported from the hidden grid.
-    QComboBox* LUserd = nullptr;
-    QComboBox* LUserh = nullptr;
-    QToolButton *SpeedButton7 = nullptr, *botonExportar = nullptr, *SpeedButton8 = nullptr;
-    QLabel* Panel7 = nullptr; // generating
-    platform::DataGrid* DBGridEh1 = nullptr;
-    platform::DataSet* CReporte = nullptr;
-    platform::DataConnection* RAccesos = nullptr;
-    platform::ReportSystem* RvSystem1 = nullptr;
-    platform::ReportProject* RvProject1 = nullptr;
-    platform::PdfRenderer* RvRenderPDF1 = nullptr;
-    platform::TextRenderer* RvRenderText1 = nullptr;
-    void SpeedButton7Click();  // "F2: Imprimir"
-    void botonExportarClick(); // "F4:Exportar"
-    void SpeedButton8Click();  // "ESC: Cancelar"
-    void RvSystem1OverrideSetup(platform::ReportSystem::SetupStep paso, QDialog*& forma);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -100,24 +82,17 @@ private:
     void construirPerfil();
     void construirArbol();
     void construirCopia();
-    void construirPanelReporte();
-    void construirReporte();
-    void CReporteCalcFields(platform::DataSet& datos);
-    void generarReporte(const QString& desde, const QString& hasta, bool exportar);
     void abrir();
     void abrirPerfil();
     void abrirAgencias();
     void TreeView1Change(QTreeWidgetItem* actual);
-    bool FormKeyDown(QKeyEvent* event);
     static void ponerEstado(QTreeWidgetItem* item, int estado);
-    void regresarACompania();
 
+    Sesion& sesion_;
+    std::unique_ptr<platform::Connection> conexion_;
     QString compania_;
     QString usuario_;
     bool conPerfil_ = false;
-    bool regresado_ = false;
     // Name and administrator flag of each user of the general database.
     QHash<QString, QPair<QString, QString>> generales_;
-    SalidaGrilla* SaveDialog1 = nullptr;
-    bool exportar_ = false; // the report run exports instead of printing
 };

@@ -1,12 +1,12 @@
 #include "users/compusuario.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/keypreview.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "users/accesousuario.h"
-#include "users/controles.h"
 #include "users/operaciones.h"
 
 #include <QCloseEvent>
@@ -24,31 +24,31 @@ using platform::Dialogs;
 using platform::FieldKind;
 using platform::GridColumn;
 
-Tfcompusuario::Tfcompusuario(QWidget* owner)
-    : QDialog(owner) {
+Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
+    : QDialog(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fcompusuario"));
     setWindowTitle(QStringLiteral("Compañías por usuario"));
     resize(520, 380);
-    Tfprincipal& p = principal();
-    CCompusuario = p.cliente(p.TCompusuario, QStringLiteral("CCompusuario"),
-                             {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
-                              {QStringLiteral("USUA_COD"), FieldKind::String, 12, true}},
-                             this);
-    CCompania = p.cliente(p.TCompania, QStringLiteral("CCompania"),
-                          {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
-                           {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80},
-                           {QStringLiteral("COMP_NIT"), FieldKind::String, 20},
-                           {QStringLiteral("COMP_LOGO"), FieldKind::Blob, 0},
-                           {QStringLiteral("COMP_DIR"), FieldKind::String, 140},
-                           {QStringLiteral("COMP_TELS"), FieldKind::String, 140},
-                           {QStringLiteral("COMP_ENCABEZADO"), FieldKind::String, 140}},
-                          this);
-    CUser = p.cliente(p.TUser, QStringLiteral("CUser"),
-                      {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
-                       {QStringLiteral("USER_ANOCNT"), FieldKind::FixedString, 4},
-                       {QStringLiteral("USER_PERCNT"), FieldKind::Integer},
-                       {QStringLiteral("SUCU_ID"), FieldKind::Integer}},
-                      this);
+    CCompusuario = sesion_.cliente(sesion_.TCompusuario, QStringLiteral("CCompusuario"),
+                                   {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
+                                    {QStringLiteral("USUA_COD"), FieldKind::String, 12, true}},
+                                   this);
+    CCompania = sesion_.cliente(sesion_.TCompania, QStringLiteral("CCompania"),
+                                {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
+                                 {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80},
+                                 {QStringLiteral("COMP_NIT"), FieldKind::String, 20},
+                                 {QStringLiteral("COMP_LOGO"), FieldKind::Blob, 0},
+                                 {QStringLiteral("COMP_DIR"), FieldKind::String, 140},
+                                 {QStringLiteral("COMP_TELS"), FieldKind::String, 140},
+                                 {QStringLiteral("COMP_ENCABEZADO"), FieldKind::String, 140}},
+                                this);
+    CUser = sesion_.cliente(sesion_.TUser, QStringLiteral("CUser"),
+                            {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
+                             {QStringLiteral("USER_ANOCNT"), FieldKind::FixedString, 4},
+                             {QStringLiteral("USER_PERCNT"), FieldKind::Integer},
+                             {QStringLiteral("SUCU_ID"), FieldKind::Integer}},
+                            this);
     Provisional = new DataSet(QStringLiteral("Provisional"), nullptr, this);
     Provisional->setFields(
         {{QStringLiteral("CODCIA"), FieldKind::String, 3, false, QStringLiteral("Código")},
@@ -70,18 +70,18 @@ Tfcompusuario::Tfcompusuario(QWidget* owner)
     DBGridEh1->setReadOnly(false);
     DBGridEh1->setFitColumnsToWidth(true);
 
-    Panel3 = usuarios::panelEstado(
+    Panel3 = comun::panelEspera(
         this, QStringLiteral("Panel3"),
         QStringLiteral("Actualizando información en las BD de cada compañía..."));
     auto* grabar =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton1"), QStringLiteral("F2: &Grabar"));
+        comun::botonAccion(this, QStringLiteral("SpeedButton1"), QStringLiteral("F2: &Grabar"));
     SpeedButton2 =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton2"), QStringLiteral("F8: &Accesos"));
+        comun::botonAccion(this, QStringLiteral("SpeedButton2"), QStringLiteral("F8: &Accesos"));
     auto* salir =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
-    connect(grabar, &QToolButton::clicked, this, &Tfcompusuario::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Tfcompusuario::SpeedButton2Click);
-    connect(salir, &QToolButton::clicked, this, &QWidget::close);
+        comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
+    comun::alPulsar(grabar, this, [this] { SpeedButton1Click(); });
+    comun::alPulsar(SpeedButton2, this, [this] { SpeedButton2Click(); });
+    comun::alPulsar(salir, this, [this] { close(); });
     auto* barra = new QHBoxLayout;
     barra->addWidget(grabar);
     barra->addWidget(SpeedButton2);
@@ -94,11 +94,13 @@ Tfcompusuario::Tfcompusuario(QWidget* owner)
     if (QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->availableGeometry().center() - rect().center());
 
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { SpeedButton1Click(); }},
+                                {Qt::Key_F8, [this] { SpeedButton2Click(); }},
+                                {Qt::Key_Escape, [this] { close(); }}});
 
-    p.ConfigurarProviders(this);
-    usuario_ = p.usuario_sel;
-    p.usuario_sel.clear();
+    sesion_.ConfigurarProviders(this);
+    usuario_ = sesion_.usuario_sel;
+    sesion_.usuario_sel.clear();
     Provisional->createDataSet();
     CCompusuario->setFilter({{QStringLiteral("USUA_COD"), usuario_}});
     CCompusuario->setFiltered(true);
@@ -131,28 +133,10 @@ void Tfcompusuario::ProvisionalAfterScroll() {
                              CCompusuario->locate({QStringLiteral("COMP_COD")}, {cia}));
 }
 
-bool Tfcompusuario::FormKeyDown(QKeyEvent* event) {
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    switch (event->key()) {
-    case Qt::Key_F2:
-        SpeedButton1Click();
-        return true;
-    case Qt::Key_F8:
-        SpeedButton2Click();
-        return true;
-    case Qt::Key_Escape:
-        close();
-        return true;
-    default:
-        return false;
-    }
-}
-
 void Tfcompusuario::estado(const QString& texto) {
     if (!texto.isEmpty())
         Panel3->setText(texto);
-    usuarios::mostrarPanel(Panel3, !texto.isEmpty());
+    comun::mostrarPanel(Panel3, !texto.isEmpty());
 }
 
 void Tfcompusuario::SpeedButton1Click() {
@@ -163,7 +147,7 @@ void Tfcompusuario::SpeedButton1Click() {
         lista.append({Provisional->textAt(r, 0), Provisional->textAt(r, 2) == QLatin1String("S")});
     const QDate hoy = Dialogs::instance().now().date();
     const bool otorgada =
-        usuarios::guardarCompanias(principal(), {CCompusuario, CUser}, usuario_, lista, hoy,
+        usuarios::guardarCompanias(sesion_, {CCompusuario, CUser}, usuario_, lista, hoy,
                                    [this](const QString& texto) { estado(texto); });
     ProvisionalAfterScroll();
     if (otorgada)
@@ -176,8 +160,7 @@ void Tfcompusuario::SpeedButton2Click() {
         dialogos.notice(this, QStringLiteral("Debe dar acceso antes a esta compañía."));
         return;
     }
-    Tfprincipal& p = principal();
-    if (usuarios::esAdministrador(p.orvilex, usuario_)) {
+    if (usuarios::esAdministrador(sesion_.orvilex, usuario_)) {
         dialogos.notice(
             this, QStringLiteral("El usuario administrador tiene acceso a todas las opciones."));
         return;
@@ -185,9 +168,9 @@ void Tfcompusuario::SpeedButton2Click() {
     const QString cia = Provisional->text(QStringLiteral("CODCIA"));
     estado(QStringLiteral("Conectando a la compañía ") + cia + QStringLiteral("..."));
     auto ocultar = qScopeGuard([this] { estado(QString()); });
-    p.usuario_sel = usuario_;
-    p.compania_sel = cia;
-    auto* editor = new Tfaccesousuario(this);
+    sesion_.usuario_sel = usuario_;
+    sesion_.compania_sel = cia;
+    auto* editor = new Tfaccesousuario(sesion_, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->exec();
 }

@@ -5,6 +5,7 @@
 class QKeyEvent;
 class QLabel;
 class QToolButton;
+class Sesion;
 namespace platform {
 class DataGrid;
 class DataSet;
@@ -12,11 +13,12 @@ class DataSet;
 
 // Which companies one user may enter: a work list of every company with a
 // check box, saved as grants in the general database and as the user's row
-// in each company's own database; from a granted company, its rights.
+// in each company's own database; from a granted company, its rights. The
+// user is the session's `usuario_sel`.
 class Tfcompusuario : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfcompusuario(QWidget* owner);
+    Tfcompusuario(Sesion& sesion, QWidget* owner);
 
     void SpeedButton1Click(); // F2: save pass
     void SpeedButton2Click(); // F8: access rights of the current company
@@ -35,9 +37,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool FormKeyDown(QKeyEvent* event);
     void ProvisionalAfterScroll();
     void estado(const QString& texto);
 
+    Sesion& sesion_;
     QString usuario_;
 };

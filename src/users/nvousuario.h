@@ -1,35 +1,16 @@
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-namespace platform {
-class DataSet;
-}
+#include "users/formulariousuario.h"
 
 // Adds a user to the general database. Its server account is made from
 // the user list (Alt+F2), with the code as password.
-class Tfnvousuario : public QDialog {
+class Tfnvousuario : public FormularioUsuario {
     Q_OBJECT
 public:
-    explicit Tfnvousuario(QWidget* owner);
+    Tfnvousuario(Sesion& sesion, QWidget* owner);
 
-    void SpeedButton1Click(); // F2: save
-    void SpeedButton3Click(); // Esc: cancel
+    void SpeedButton1Click() override; // F2: save
+    void SpeedButton3Click() override; // Esc: cancel
 
-    platform::DataSet* CUsuario = nullptr;
-    QLineEdit* DBEdit1 = nullptr;
-    QLineEdit* DBEdit2 = nullptr;
     QLineEdit* Clave = nullptr;
-    QCheckBox* DBCheckBox1 = nullptr;
-    QLabel* Panel3 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool FormKeyDown(QKeyEvent* event);
 };

@@ -1,14 +1,13 @@
 #include "users/operaciones.h"
 
-#include "access/cifrado.h"
 #include "platform/ansi.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 
 #include <QHash>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -129,7 +128,7 @@ bool esAdministradorServidor(const QString& codigo) {
     return codigo.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
 }
 
-RespuestaCuenta cuentaServidor(const Tfprincipal& p, OperacionCuenta operacion,
+RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
                                const QString& usuario, const QString& clave) {
     RespuestaCuenta respuesta;
     if (!ServerUsers::load()) {
@@ -138,11 +137,11 @@ RespuestaCuenta cuentaServidor(const Tfprincipal& p, OperacionCuenta operacion,
         return respuesta;
     }
     ServerUsers::Request pedido;
-    pedido.server = platform::serverOfLocation(p.servidor);
+    pedido.server = platform::serverOfLocation(sesion.servidor);
     pedido.userName = usuario;
     pedido.password = clave;
-    pedido.dbaUserName = p.usuario_actual;
-    pedido.dbaPassword = platform::fromAnsi(desencripta(p.clave_cifrada));
+    pedido.dbaUserName = sesion.usuario_actual;
+    pedido.dbaPassword = sesion.clave();
     const auto llamada = operacion == OperacionCuenta::Crear    ? ServerUsers::Operation::Add
                          : operacion == OperacionCuenta::Borrar ? ServerUsers::Operation::Delete
                                                                 : ServerUsers::Operation::Modify;
@@ -163,16 +162,12 @@ void borrarFilasUsuario(Connection& general, Connection& compania, const QString
 
 namespace {
 
-QString textoError(const QSqlError& error) {
-    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-}
-
 void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
     bool ok = consulta.prepare(sql);
     for (int i = 0; ok && i < valores.size(); ++i)
         consulta.bindValue(i, valores[i]);
     if (!ok || !consulta.exec())
-        throw DbError(DbError::Kind::Statement, textoError(consulta.lastError()));
+        throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
 }
 
 // All the rights go in one statement: the rows travel packed in one bound
@@ -215,11 +210,11 @@ void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QList<Dere
         "  END\n"
         "END");
     if (!consulta.prepare(sql))
-        throw DbError(DbError::Kind::Statement, textoError(consulta.lastError()));
+        throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
     consulta.bindValue(0, usuario);
     consulta.bindValue(1, empaquetar(derechos));
     if (!consulta.exec())
-        throw DbError(DbError::Kind::Statement, textoError(consulta.lastError()));
+        throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
 }
 
 // Runs `pasos` in one transaction of the connection: all of it is kept, or
@@ -229,11 +224,11 @@ void enUnaTransaccion(Connection& conexion, const QString& siFalla, Pasos pasos)
     conexion.ensureConnected();
     QSqlDatabase db = conexion.database();
     if (!db.transaction())
-        throw DbError(DbError::Kind::Statement, siFalla + textoError(db.lastError()));
+        throw DbError(DbError::Kind::Statement, siFalla + platform::errorText(db.lastError()));
     try {
         pasos(db);
         if (!db.commit())
-            throw DbError(DbError::Kind::Statement, textoError(db.lastError()));
+            throw DbError(DbError::Kind::Statement, platform::errorText(db.lastError()));
     } catch (const DbError& error) {
         db.rollback();
         throw DbError(DbError::Kind::Statement, siFalla + error.text());
@@ -345,49 +340,57 @@ bool aplicarConcesion(DataSet& concesiones) {
 
 } // namespace
 
-bool guardarCompanias(Tfprincipal& p, const Concesiones& datos, const QString& usuario,
+namespace {
+// Runs a step on the user's row in company `cia`, the dataset on a
+// connection of that company's own while it runs.
+template <typename Paso>
+void enCompania(Sesion& sesion, DataSet& usuarios, const QString& cia, Paso paso) {
+    const std::unique_ptr<Connection> conexion = sesion.conexionCompania(cia);
+    Connection* anterior = usuarios.connection();
+    usuarios.close();
+    usuarios.setConnection(conexion.get());
+    auto devolver = qScopeGuard([&] {
+        usuarios.close();
+        usuarios.setConnection(anterior);
+    });
+    paso();
+}
+} // namespace
+
+bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& usuario,
                       const QList<CambioCompania>& lista, const QDate& hoy,
                       const std::function<void(const QString&)>& estado) {
     DataSet& concesiones = *datos.concesiones;
     DataSet& usuarios = *datos.usuariosCompania;
     bool otorgada = false;
-    try {
-        for (const CambioCompania& cambio : lista) {
-            const QString& cia = cambio.compania;
-            const bool tiene = concesiones.locate({QStringLiteral("COMP_COD")}, {cia});
-            if (cambio.acceso && !tiene) {
-                estado(QStringLiteral("Creando usuario en la BD general ..."));
-                concesiones.append();
-                concesiones.setValue(QStringLiteral("COMP_COD"), cia);
-                concesiones.setValue(QStringLiteral("USUA_COD"), usuario);
-                concesiones.post();
-                if (!aplicarConcesion(concesiones))
-                    continue;
-                p.orvilex.disconnect();
-                estado(QStringLiteral("Creando usuario en la compañía ") + cia +
-                       QStringLiteral("..."));
-                p.apuntarCompania(cia);
-                crearUsuarioCompania(usuarios, usuario, hoy);
-                otorgada = true;
-            } else if (!cambio.acceso && tiene) {
-                estado(QStringLiteral("Borrando usuario en la compañía ") + cia +
-                       QStringLiteral("..."));
-                concesiones.remove();
-                if (!aplicarConcesion(concesiones))
-                    continue;
-                p.orvilex.disconnect();
-                p.apuntarCompania(cia);
-                borrarUsuarioCompania(usuarios, usuario);
-            }
-            estado(QString());
+    auto ocultar = qScopeGuard([&] { estado(QString()); });
+    for (const CambioCompania& cambio : lista) {
+        const QString& cia = cambio.compania;
+        const bool tiene = concesiones.locate({QStringLiteral("COMP_COD")}, {cia});
+        if (cambio.acceso && !tiene) {
+            estado(QStringLiteral("Creando usuario en la BD general ..."));
+            concesiones.append();
+            concesiones.setValue(QStringLiteral("COMP_COD"), cia);
+            concesiones.setValue(QStringLiteral("USUA_COD"), usuario);
+            concesiones.post();
+            if (!aplicarConcesion(concesiones))
+                continue;
+            sesion.orvilex.disconnect();
+            estado(QStringLiteral("Creando usuario en la compañía ") + cia + QStringLiteral("..."));
+            enCompania(sesion, usuarios, cia,
+                       [&] { crearUsuarioCompania(usuarios, usuario, hoy); });
+            otorgada = true;
+        } else if (!cambio.acceso && tiene) {
+            estado(QStringLiteral("Borrando usuario en la compañía ") + cia +
+                   QStringLiteral("..."));
+            concesiones.remove();
+            if (!aplicarConcesion(concesiones))
+                continue;
+            sesion.orvilex.disconnect();
+            enCompania(sesion, usuarios, cia, [&] { borrarUsuarioCompania(usuarios, usuario); });
         }
-    } catch (...) {
-        // The other windows work on the working company, whatever failed here.
-        Aplicacion::protect(nullptr, [&p] { p.volverACompaniaDeTrabajo(); });
-        throw;
+        estado(QString());
     }
-    estado(QString());
-    p.volverACompaniaDeTrabajo();
     return otorgada;
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 class Connection;
 class DataSet;
 } // namespace platform
-class Tfprincipal;
+class Sesion;
 
 // The operations of user administration, apart from the windows that
 // start them: the server accounts, the deletion of a user, the access
@@ -39,7 +39,7 @@ struct RespuestaCuenta {
 // Creates, deletes or changes the password of the server account
 // `usuario` on the server of the login, as the logged-in administrator.
 // `clave` is the account's password (not used for a deletion).
-RespuestaCuenta cuentaServidor(const Tfprincipal& principal, OperacionCuenta operacion,
+RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
                                const QString& usuario, const QString& clave = {});
 
 // Whether a code names the server's administrator, however it is written.
@@ -84,7 +84,7 @@ bool esAdministrador(platform::Connection& general, const QString& usuario);
 
 // The datasets the grants work on: the user's grants in the general
 // database (COMPANIA_USUARIO, filtered to the user), and the company users
-// (USUARIO of the database the company connection points at).
+// (USUARIO, read on each company's own connection in turn).
 struct Concesiones {
     platform::DataSet* concesiones = nullptr;
     platform::DataSet* usuariosCompania = nullptr;
@@ -93,14 +93,15 @@ struct Concesiones {
 // Grants (`acceso`) or withdraws access to each company of `lista`, in list
 // order (pairs of company code and access): a new grant writes the grant
 // and creates the user's row in the company's database (year and period
-// from `hoy`); a withdrawn one deletes both. The company connection is on
-// the working company's database when it returns, also after an error.
-// `estado` tells each step. True when at least one company was granted.
+// from `hoy`); a withdrawn one deletes both. Each company's database is
+// reached on a connection of its own: the working company's connection is
+// never moved. `estado` tells each step. True when at least one company was
+// granted.
 struct CambioCompania {
     QString compania;
     bool acceso = false;
 };
-bool guardarCompanias(Tfprincipal& principal, const Concesiones& datos, const QString& usuario,
+bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& usuario,
                       const QList<CambioCompania>& lista, const QDate& hoy,
                       const std::function<void(const QString&)>& estado);
 

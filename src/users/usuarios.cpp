@@ -1,11 +1,11 @@
 #include "users/usuarios.h"
 
+#include "common/controles.h"
+#include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/keypreview.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "users/compusuario.h"
 #include "users/controles.h"
 #include "users/modusuario.h"
@@ -24,22 +24,20 @@ using platform::Dialogs;
 using platform::FieldKind;
 using platform::GridColumn;
 
-namespace {
-template <typename Ventana> void abrirModal(QWidget* dueno) {
-    auto* ventana = new Ventana(dueno);
+template <typename Ventana> void Tfusuarios::abrirModal() {
+    auto* ventana = new Ventana(sesion_, this);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->exec();
 }
-} // namespace
 
-Tfusuarios::Tfusuarios(QWidget* owner)
-    : QDialog(owner) {
+Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
+    : QDialog(owner)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("fusuarios"));
     setWindowTitle(QStringLiteral("Mantenimiento de usuarios"));
     resize(560, 420);
-    Tfprincipal& p = principal();
-    CUsuarios = p.cliente(
-        p.QUsuarios, QStringLiteral("CUsuarios"),
+    CUsuarios = sesion_.cliente(
+        sesion_.QUsuarios, QStringLiteral("CUsuarios"),
         {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true, QStringLiteral("Código")},
          {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60, false, QStringLiteral("Nombre")},
          {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1, false, QStringLiteral("Adm.")}},
@@ -61,8 +59,8 @@ Tfusuarios::Tfusuarios(QWidget* owner)
     DBGridEh1->setAllowedActions(platform::DataGrid::Copy | platform::DataGrid::SelectAll);
 
     Panel3 =
-        usuarios::panelEstado(this, QStringLiteral("Panel3"),
-                              QStringLiteral("Actualizando información en la BD de seguridad..."));
+        comun::panelEspera(this, QStringLiteral("Panel3"),
+                           QStringLiteral("Actualizando información en la BD de seguridad..."));
 
     auto* barra = new QHBoxLayout;
     barra->addWidget(boton(QStringLiteral("SpeedButton1"), QStringLiteral("F5: &Nuevo"),
@@ -75,8 +73,8 @@ Tfusuarios::Tfusuarios(QWidget* owner)
                            &Tfusuarios::SpeedButton4Click));
     barra->addStretch(1);
     QToolButton* salir =
-        usuarios::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
-    connect(salir, &QToolButton::clicked, this, &QWidget::close);
+        comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
+    comun::alPulsar(salir, this, [this] { close(); });
     barra->addWidget(salir);
 
     auto* columna = new QVBoxLayout(this);
@@ -84,52 +82,29 @@ Tfusuarios::Tfusuarios(QWidget* owner)
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(barra);
 
-    new platform::KeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { crearCuentasServidor(); }, Qt::AltModifier},
+                                {Qt::Key_F5, [this] { SpeedButton1Click(); }},
+                                {Qt::Key_F4, [this] { SpeedButton2Click(); }},
+                                {Qt::Key_F3, [this] { SpeedButton5Click(); }},
+                                {Qt::Key_F8, [this] { SpeedButton4Click(); }},
+                                {Qt::Key_Escape, [this] { close(); }}});
 
-    p.ConfigurarProviders(this);
+    sesion_.ConfigurarProviders(this);
     CUsuarios->open();
 }
 
 QToolButton* Tfusuarios::boton(const QString& nombre, const QString& texto,
                                void (Tfusuarios::*accion)()) {
-    QToolButton* b = usuarios::botonAccion(this, nombre, texto);
-    connect(b, &QToolButton::clicked, this, accion);
+    QToolButton* b = comun::botonAccion(this, nombre, texto);
+    comun::alPulsar(b, this, [this, accion] { (this->*accion)(); });
     return b;
-}
-
-bool Tfusuarios::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F2 && (event->modifiers() & Qt::AltModifier)) {
-        crearCuentasServidor();
-        return true;
-    }
-    if (!platform::KeyPreview::plain(event))
-        return false;
-    switch (event->key()) {
-    case Qt::Key_F5:
-        SpeedButton1Click();
-        return true;
-    case Qt::Key_F4:
-        SpeedButton2Click();
-        return true;
-    case Qt::Key_F3:
-        SpeedButton5Click();
-        return true;
-    case Qt::Key_F8:
-        SpeedButton4Click();
-        return true;
-    case Qt::Key_Escape:
-        close();
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Back from a dialog opened here: the list is read again.
 void Tfusuarios::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && CUsuarios->isOpen())
-        Aplicacion::protect(this, [this] { CUsuarios->refresh(); });
+        sesion_.proteger(this, [this] { CUsuarios->refresh(); });
 }
 
 void Tfusuarios::closeEvent(QCloseEvent* event) {
@@ -142,26 +117,26 @@ QString Tfusuarios::codigoActual() const {
 }
 
 void Tfusuarios::mostrarEstado(bool visible) {
-    usuarios::mostrarPanel(Panel3, visible);
+    comun::mostrarPanel(Panel3, visible);
 }
 
 void Tfusuarios::SpeedButton1Click() {
-    abrirModal<Tfnvousuario>(this);
+    abrirModal<Tfnvousuario>();
     CUsuarios->refresh();
 }
 
 void Tfusuarios::SpeedButton2Click() {
     if (CUsuarios->isEmpty())
         return;
-    principal().usuario_sel = codigoActual();
-    abrirModal<Tfmodusuario>(this);
+    sesion_.usuario_sel = codigoActual();
+    abrirModal<Tfmodusuario>();
 }
 
 void Tfusuarios::SpeedButton4Click() {
     if (CUsuarios->isEmpty())
         return;
-    principal().usuario_sel = codigoActual();
-    abrirModal<Tfcompusuario>(this);
+    sesion_.usuario_sel = codigoActual();
+    abrirModal<Tfcompusuario>();
 }
 
 void Tfusuarios::SpeedButton5Click() {
@@ -182,12 +157,11 @@ void Tfusuarios::SpeedButton5Click() {
     mostrarEstado(true);
     // The list is read again and the panel hidden however the deletion ends.
     auto alFinal = qScopeGuard([this] {
-        Aplicacion::protect(this, [this] { CUsuarios->refresh(); });
+        sesion_.proteger(this, [this] { CUsuarios->refresh(); });
         mostrarEstado(false);
     });
-    Tfprincipal& p = principal();
     const usuarios::RespuestaCuenta cuenta =
-        usuarios::cuentaServidor(p, usuarios::OperacionCuenta::Borrar, codigo);
+        usuarios::cuentaServidor(sesion_, usuarios::OperacionCuenta::Borrar, codigo);
     if (!cuenta.hecha) {
         // Only a user gone from the server loses its rows.
         if (cuenta.sinCliente)
@@ -196,16 +170,15 @@ void Tfusuarios::SpeedButton5Click() {
             dialogos.notice(this, cuenta.mensaje);
         return;
     }
-    usuarios::borrarFilasUsuario(p.orvilex, p.ConMantenim, codigo);
+    usuarios::borrarFilasUsuario(sesion_.orvilex, sesion_.ConMantenim, codigo);
 }
 
 void Tfusuarios::crearCuentasServidor() {
     Dialogs& dialogos = Dialogs::instance();
-    Tfprincipal& p = principal();
     for (CUsuarios->first(); !CUsuarios->eof(); CUsuarios->next()) {
         const QString codigo = CUsuarios->text(QStringLiteral("USUA_COD"));
         const usuarios::RespuestaCuenta cuenta =
-            usuarios::cuentaServidor(p, usuarios::OperacionCuenta::Crear, codigo, codigo);
+            usuarios::cuentaServidor(sesion_, usuarios::OperacionCuenta::Crear, codigo, codigo);
         if (cuenta.sinCliente) {
             // Without the client library no account can be made: said once.
             dialogos.error(this, cuenta.mensaje);

@@ -5,6 +5,7 @@
 class QKeyEvent;
 class QLabel;
 class QToolButton;
+class Sesion;
 namespace platform {
 class DataGrid;
 class DataSet;
@@ -16,7 +17,7 @@ class DataSet;
 class Tfusuarios : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfusuarios(QWidget* owner);
+    Tfusuarios(Sesion& sesion, QWidget* owner);
 
     void SpeedButton1Click(); // F5: new user
     void SpeedButton2Click(); // F4: change the selected user
@@ -34,8 +35,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool FormKeyDown(QKeyEvent* event);
     QToolButton* boton(const QString& nombre, const QString& texto, void (Tfusuarios::*accion)());
     QString codigoActual() const;
     void mostrarEstado(bool visible);
+    template <typename Ventana> void abrirModal();
+
+    Sesion& sesion_;
 };

@@ -2,12 +2,12 @@
 // reports of the demo company written as PDF and text, read back.
 #include "audit/auditoria.h"
 #include "audit/consultas.h"
-#include "audit/salidagrilla.h"
+#include "common/salidagrilla.h"
 #include "platform/ansi.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 
 #include <QComboBox>
@@ -56,18 +56,17 @@ class TstAuditoria : public QObject {
     Q_OBJECT
     QString ubicacion;
     QTemporaryDir carpeta;
-    std::unique_ptr<Tfprincipal> p;
+    SesionPrueba prueba;
     QDate hoy;
 
     Tfauditoria* abrir() {
-        auto* ventana = new Tfauditoria(p.get());
-        p->abrirHija(ventana);
-        return ventana;
+        return prueba.abrir(new Tfauditoria(*prueba.sesion, prueba.marco.get()));
     }
 
     // The rows the window's statement gives, read apart from the window.
     std::unique_ptr<DataSet> filas(const auditoria::Filtro& filtro) {
-        auto datos = std::make_unique<DataSet>(QStringLiteral("esperado"), &p->ConMantenim);
+        auto datos =
+            std::make_unique<DataSet>(QStringLiteral("esperado"), &prueba.sesion->ConMantenim);
         datos->setCommandText(auditoria::sentencia(filtro, QStringLiteral("dd/MM/yyyy")));
         datos->open();
         return datos;
@@ -87,12 +86,13 @@ private slots:
         // The demo's audit trail runs up to the server's today.
         hoy = QDate::currentDate();
         FakeDialogs::actual().ahora = QDateTime(hoy, QTime(10, 30));
-        p = std::make_unique<Tfprincipal>();
-        iniciarSesion(*p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
-        p->resize(1024, 768);
-        p->show();
+        prueba.iniciarEn(ubicacion, "GERENTE", "gerente");
+        prueba.sesion->dir_aplicacion = carpeta.path();
     }
-    void cleanupTestCase() { p.reset(); }
+    void cleanupTestCase() {
+        prueba.marco.reset();
+        prueba.sesion.reset();
+    }
     void init() { FakeDialogs::actual().limpiar(); }
 
     void sentencia_data() {
@@ -358,10 +358,10 @@ private slots:
     // Without the project file: the error names it and the window stays.
     void sinArchivoDeProyecto() {
         QTemporaryDir otra;
-        p->dir_aplicacion = otra.path();
+        prueba.sesion->dir_aplicacion = otra.path();
         QPointer<Tfauditoria> v = abrir();
         QTest::keyClick(v, Qt::Key_F2);
-        p->dir_aplicacion = carpeta.path();
+        prueba.sesion->dir_aplicacion = carpeta.path();
         const QString ruta = QDir(otra.path()).filePath("mantenimiento/reportes/auditoria.rav");
         QCOMPARE(FakeDialogs::actual().textos(),
                  QStringList{"Se presento el siguiente error: No se encontró el archivo de "

@@ -6,10 +6,10 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
-#include "shell/principal.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ class TstConfiguracion : public QObject {
     Q_OBJECT
     QString ubicacion;
     std::unique_ptr<QTemporaryDir> carpeta;
-    std::unique_ptr<Tfprincipal> ventana;
+    SesionPrueba prueba;
     std::unique_ptr<platform::Connection> lector;
 
     QString base() const { return ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"); }
@@ -70,7 +70,7 @@ class TstConfiguracion : public QObject {
     }
 
     std::unique_ptr<Tfconfiguracion> abrir() {
-        auto v = std::make_unique<Tfconfiguracion>(ventana.get());
+        auto v = std::make_unique<Tfconfiguracion>(*prueba.sesion, nullptr);
         v->resize(900, 600);
         return v;
     }
@@ -166,8 +166,8 @@ private slots:
             "set term ; ^\n"
             "commit;"));
         carpeta = std::make_unique<QTemporaryDir>();
-        ventana = std::make_unique<Tfprincipal>();
-        iniciarSesion(*ventana, ubicacion, "GERENTE", "gerente", "001", carpeta->path());
+        prueba.iniciarEn(ubicacion, "GERENTE", "gerente");
+        prueba.sesion->dir_aplicacion = carpeta->path();
         lector = std::make_unique<platform::Connection>(QStringLiteral("lector"));
         lector->setParam("Database", base());
         lector->setParam("User_Name", "SYSDBA");
@@ -181,7 +181,8 @@ private slots:
     void cleanupTestCase() {
         // The main window made the application folder the current one.
         QDir::setCurrent(QDir::tempPath());
-        ventana.reset();
+        prueba.marco.reset();
+        prueba.sesion.reset();
         lector.reset();
     }
 
@@ -492,7 +493,7 @@ private slots:
 
         // The printers of the scheduler, first and third chosen.
         {
-            Tfdefimpresoras dialogo(ventana.get());
+            Tfdefimpresoras dialogo(*prueba.sesion, nullptr);
             dialogo.ToolButton2Click();
             dialogo.ListView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
             dialogo.ListView1->topLevelItem(2)->setCheckState(0, Qt::Checked);
@@ -551,13 +552,12 @@ private slots:
         sql("delete from configuracion where conf_modulo = 'VENTAS'; commit;");
     }
 
-    void unaSolaVentanaYConfigAbierta() {
+    void maximizadaYAltXLaCierra() {
+        QMainWindow* ventana = prueba.marco.get();
         ventana->resize(1000, 700);
         ventana->show();
-        ventana->sButton4Click();
-        QTRY_VERIFY(ventana->config_abierta);
-        ventana->sButton4Click();
-        QList<QMdiSubWindow*> hijas = ventana->mdiArea()->subWindowList();
+        prueba.abrir(new Tfconfiguracion(*prueba.sesion, ventana), true);
+        QList<QMdiSubWindow*> hijas = prueba.mdi->subWindowList();
         QCOMPARE(hijas.size(), 1);
         auto* v = qobject_cast<Tfconfiguracion*>(hijas[0]->widget());
         QVERIFY(v);
@@ -574,30 +574,29 @@ private slots:
         QPointer<Tfconfiguracion> vigilada(v);
         pulsar(v->TreeView1, Qt::Key_X, Qt::AltModifier);
         QTRY_VERIFY(vigilada.isNull());
-        QVERIFY(!ventana->config_abierta);
-        QTRY_COMPARE(ventana->mdiArea()->subWindowList().size(), 0);
-        ventana->hide();
+        QTRY_COMPARE(prueba.mdi->subWindowList().size(), 0);
     }
 
     // A failed connection is reported and the window opens all the same,
     // empty, with its connecting panel still shown.
     void conexionFallidaAlAbrir() {
-        const QString clave = ventana->clave_actual;
-        ventana->clave_actual = "otra";
+        const QString clave = prueba.sesion->clave();
+        prueba.sesion->setClave("otra");
         auto v = abrir();
-        ventana->clave_actual = clave;
+        prueba.sesion->setClave(clave);
         QCOMPARE(FakeDialogs::actual().textos(),
                  QStringList{"El nombre de Usuario o la clave son incorrectas."});
         QVERIFY(!v->Panel1->isHidden());
         QCOMPARE(v->TreeView1->topLevelItemCount(), 0);
-        ventana->volverACompaniaDeTrabajo();
+        prueba.sesion->conectarCompaniaDeTrabajo();
     }
 
     void apuntaALaCompaniaDeTrabajo() {
-        ventana->apuntarCompania("002");
+        Sesion& s = *prueba.sesion;
+        s.apuntar(s.ConMantenim, s.rutaCompania("002"));
         auto v = abrir();
-        QCOMPARE(ventana->ConMantenim.param("Database"), ventana->rutaCompania("001"));
-        QVERIFY(ventana->ConMantenim.connected());
+        QCOMPARE(s.ConMantenim.param("Database"), s.rutaCompania("001"));
+        QVERIFY(s.ConMantenim.connected());
     }
 };
 

@@ -3,7 +3,7 @@
 #include "config/defimpresoras.h"
 #include "config/impresorascfg.h"
 #include "config/parametros.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
 #include "support/testmain.h"
@@ -30,7 +30,7 @@ template <> char* toString(const ImpresoraDefinida& f) {
 
 class TstDefImpresoras : public QObject {
     Q_OBJECT
-    std::unique_ptr<Tfprincipal> ventana;
+    std::unique_ptr<Sesion> ventana;
     std::unique_ptr<QTemporaryDir> carpeta;
 
     QString archivo() const { return config::rutaImpresorasCfg(carpeta->path()); }
@@ -47,7 +47,7 @@ class TstDefImpresoras : public QObject {
 private slots:
     void initTestCase() {
         ServidorCups::instancia();
-        ventana = std::make_unique<Tfprincipal>();
+        ventana = std::make_unique<Sesion>();
     }
     void init() {
         carpeta = std::make_unique<QTemporaryDir>();
@@ -111,7 +111,7 @@ private slots:
         const QStringList colas = ServidorCups::instancia().colas();
         QCOMPARE(colas.size(), 3);
         {
-            Tfdefimpresoras dialogo(ventana.get());
+            Tfdefimpresoras dialogo(*ventana, nullptr);
             QCOMPARE(dialogo.ListView1->topLevelItemCount(), 0);
             dialogo.ToolButton2Click();
             QCOMPARE(dialogo.filas(), config::numerarImpresoras(colas));
@@ -125,7 +125,7 @@ private slots:
         const QByteArray esperado = ("1," + colas[0] + "\r\n3," + colas[2] + "\r\n").toLatin1();
         QCOMPARE(leido(), esperado);
 
-        Tfdefimpresoras otra(ventana.get());
+        Tfdefimpresoras otra(*ventana, nullptr);
         QCOMPARE(otra.filas(), Filas({{"1", colas[0], true}, {"3", colas[2], true}}));
         QVERIFY(otra.ToolButton1->isEnabled());
         // The editor offers the codes of the file.
@@ -141,7 +141,7 @@ private slots:
     }
 
     void sinArchivoLaListaQuedaVacia() {
-        Tfdefimpresoras dialogo(ventana.get());
+        Tfdefimpresoras dialogo(*ventana, nullptr);
         QCOMPARE(dialogo.ListView1->topLevelItemCount(), 0);
         QCOMPARE(config::celdaValor(config::marcaImpresora, {}).lista,
                  QStringList{"Predeterminada"});
@@ -149,7 +149,7 @@ private slots:
 
     void grabarSinMarcarDejaElArchivoVacio() {
         escribir("1,A\r\n");
-        Tfdefimpresoras dialogo(ventana.get());
+        Tfdefimpresoras dialogo(*ventana, nullptr);
         dialogo.ListView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         dialogo.ToolButton1Click();
         QCOMPARE(leido(), QByteArray());
@@ -158,7 +158,7 @@ private slots:
     void cerrarSinGrabarNoTocaElArchivo() {
         escribir("1,A\n2,B\r\n");
         {
-            Tfdefimpresoras dialogo(ventana.get());
+            Tfdefimpresoras dialogo(*ventana, nullptr);
             dialogo.ToolButton2Click();
             dialogo.close();
         }
@@ -167,7 +167,7 @@ private slots:
 
     void archivoQueNoSePuedeEscribir() {
         escribir("1,A\r\n");
-        Tfdefimpresoras dialogo(ventana.get());
+        Tfdefimpresoras dialogo(*ventana, nullptr);
         // A folder takes the file's place: it cannot be replaced.
         QVERIFY(QFile::remove(archivo()));
         QVERIFY(QDir().mkdir(archivo()));

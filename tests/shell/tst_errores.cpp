@@ -1,8 +1,8 @@
 // The one error handler: real server errors through its three entry points
 // give the Spanish message, the status text and exactly one log line.
+#include "marco.h"
 #include "platform/ansi.h"
-#include "shell/aplicacion.h"
-#include "shell/principal.h"
+#include "platform/ui/guard.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -35,7 +35,7 @@ class TstErrores : public QObject {
 
     // Raises a real server error of each kind.
     void provocar(const QString& caso, QObject* ventana) {
-        Tfprincipal& p = *principal;
+        Sesion& p = principal->sesion();
         auto conectar = [&](const QString& base, const QString& clave) {
             Connection c("provocada");
             c.setParam("Database", base);
@@ -52,15 +52,15 @@ class TstErrores : public QObject {
         } else if (caso == "otro") {
             throw std::runtime_error("Your user name and password are not defined");
         } else {
-            auto* datos = p.cliente(caso == "foranea" ? p.TCompusuario : p.TUsuario,
-                                    caso == "foranea" ? "CCompusuario" : "CUsuario",
-                                    caso == "foranea"
-                                        ? QList<FieldDef>{{"COMP_COD", FieldKind::FixedString, 3, true},
-                                                          {"USUA_COD", FieldKind::String, 12, true}}
-                                        : QList<FieldDef>{{"USUA_COD", FieldKind::String, 12, true},
-                                                          {"USUA_NOMBRE", FieldKind::String, 60, true},
-                                                          {"USUA_ADMIN", FieldKind::FixedString, 1}},
-                                    ventana);
+            auto* datos = p.cliente(
+                caso == "foranea" ? p.TCompusuario : p.TUsuario,
+                caso == "foranea" ? "CCompusuario" : "CUsuario",
+                caso == "foranea" ? QList<FieldDef>{{"COMP_COD", FieldKind::FixedString, 3, true},
+                                                    {"USUA_COD", FieldKind::String, 12, true}}
+                                  : QList<FieldDef>{{"USUA_COD", FieldKind::String, 12, true},
+                                                    {"USUA_NOMBRE", FieldKind::String, 60, true},
+                                                    {"USUA_ADMIN", FieldKind::FixedString, 1}},
+                ventana);
             p.ConfigurarProviders(ventana);
             datos->open();
             datos->append();
@@ -79,7 +79,7 @@ private slots:
     void initTestCase() {
         ubicacion = ServidorPrueba::instancia().crearDatos();
         principal = std::make_unique<Tfprincipal>();
-        iniciarSesion(*principal, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        iniciarMarco(*principal, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
     }
 
     void tresEntradas_data() {
@@ -87,27 +87,33 @@ private slots:
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<QString>("estado"); // start of the status bar's text
         QTest::addColumn<int>("pitidos");
-        QTest::newRow("clave rechazada") << "clave" << "El nombre de Usuario o la clave son incorrectas."
+        QTest::newRow("clave rechazada") << "clave"
+                                         << "El nombre de Usuario o la clave son incorrectas."
                                          << "Your user name and password are not defined" << 1;
         QTest::newRow("archivo inexistente")
             << "archivo"
-            << "No se encontró el archivo o la ruta " + ServidorPrueba::ruta(ubicacion, "999/contabil.fdb").section(':', 1)
+            << "No se encontró el archivo o la ruta " +
+                   ServidorPrueba::ruta(ubicacion, "999/contabil.fdb").section(':', 1)
             << "I/O error during \"open\" operation for file" << 1;
-        QTest::newRow("equipo desconocido") << "equipo"
-                                            << "No se encontró el equipo servidor con nombre equipo-inexistente.invalid"
-                                            << "Unable to complete network request to host" << 1;
-        QTest::newRow("otro error") << "otro"
-                                    << "Se presento el siguiente error: Your user name and password are not defined"
-                                    << "Your user name and password are not defined" << 1;
-        QTest::newRow("clave duplicada") << "duplicado" << "Ya existe el registro en la tabla Usuario"
+        QTest::newRow("equipo desconocido")
+            << "equipo"
+            << "No se encontró el equipo servidor con nombre equipo-inexistente.invalid"
+            << "Unable to complete network request to host" << 1;
+        QTest::newRow("otro error")
+            << "otro"
+            << "Se presento el siguiente error: Your user name and password are not defined"
+            << "Your user name and password are not defined" << 1;
+        QTest::newRow("clave duplicada") << "duplicado"
+                                         << "Ya existe el registro en la tabla Usuario"
                                          << "violation of PRIMARY or UNIQUE KEY" << 1;
-        QTest::newRow("clave foranea")
-            << "foranea"
-            << "Está borrando o insertando un registro en la tabla Compusuario que tiene una relación con otra tabla."
-            << "violation of FOREIGN KEY" << 1;
-        QTest::newRow("campos obligatorios") << "obligatorio"
-                                             << "Los campos USUA_COD, USUA_NOMBRE,  son obligatorios."
-                                             << "Advertencia: CUsuario: Field 'USUA_COD' must have a value" << 2;
+        QTest::newRow("clave foranea") << "foranea"
+                                       << "Está borrando o insertando un registro en la tabla "
+                                          "Compusuario que tiene una relación con otra tabla."
+                                       << "violation of FOREIGN KEY" << 1;
+        QTest::newRow("campos obligatorios")
+            << "obligatorio"
+            << "Los campos USUA_COD, USUA_NOMBRE,  son obligatorios."
+            << "Advertencia: CUsuario: Field 'USUA_COD' must have a value" << 2;
     }
     void tresEntradas() {
         QFETCH(QString, caso);
@@ -118,11 +124,12 @@ private slots:
         dialogos.limpiar();
         const int antes = int(lineasDelRegistro(carpeta.path()).size());
         QObject ventana;
-        Aplicacion::protect(nullptr, [&] { provocar(caso, &ventana); });
+        platform::guarded(nullptr, [&] { provocar(caso, &ventana); });
         QCOMPARE(dialogos.textos().size(), 1);
         QCOMPARE(dialogos.mensajes.last().texto, mensaje);
         QCOMPARE(dialogos.mensajes.last().icono, Dialogs::Icon::Error);
-        QVERIFY2(principal->mensajeEstado().startsWith(estado), qPrintable(principal->mensajeEstado()));
+        QVERIFY2(principal->mensajeEstado().startsWith(estado),
+                 qPrintable(principal->mensajeEstado()));
         QCOMPARE(dialogos.pitidos, pitidos);
         const QStringList lineas = lineasDelRegistro(carpeta.path());
         QCOMPARE(lineas.size(), antes + 1);
@@ -132,16 +139,17 @@ private slots:
     // The raw text goes to the log unchanged, line breaks and commas included.
     void registroConTextoCrudo() {
         QObject ventana;
-        Aplicacion::protect(nullptr, [&] { throw std::runtime_error("uno, dos\ntres"); });
+        platform::guarded(nullptr, [&] { throw std::runtime_error("uno, dos\ntres"); });
         QFile f(QDir(carpeta.path()).filePath("ERRORES.TXT"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().endsWith("11/12/2026,10:30:00 AM,GERENTE,uno, dos\ntres\r\n"));
     }
 
     void advertenciaDuraLoConfigurado() {
-        principal->mostrar_advertencia("prueba");
+        principal->sesion().mostrar_advertencia("prueba");
         QCOMPARE(principal->mensajeEstado(), QString("Advertencia: prueba"));
-        QCOMPARE(principal->findChild<QTimer*>("Timer2")->interval(), 3000); // 30 tenths in the demo data
+        QCOMPARE(principal->findChild<QTimer*>("Timer2")->interval(),
+                 3000); // 30 tenths in the demo data
         QVERIFY(principal->advertenciaVisible());
         principal->setMensajeEstado("otro texto");
         QVERIFY(!principal->advertenciaVisible());
@@ -150,23 +158,25 @@ private slots:
     // The duration lookup fails inside the handler: no second error.
     void advertenciaSinConexion() {
         FakeDialogs::actual().limpiar();
-        principal->ConMantenim.disconnect();
-        principal->ConMantenim.setParam("Database", ServidorPrueba::ruta(ubicacion, "998/contabil.fdb"));
-        principal->mostrar_advertencia("sin base");
+        principal->sesion().ConMantenim.disconnect();
+        principal->sesion().ConMantenim.setParam(
+            "Database", ServidorPrueba::ruta(ubicacion, "998/contabil.fdb"));
+        principal->sesion().mostrar_advertencia("sin base");
         QCOMPARE(principal->findChild<QTimer*>("Timer2")->interval(), 2500);
         QVERIFY(FakeDialogs::actual().mensajes.isEmpty());
-        principal->apuntarCompania("001");
+        principal->sesion().conectarCompaniaDeTrabajo();
     }
 
     void registroQueNoSePuedeEscribir() {
         QTemporaryDir otra;
         QDir(otra.path()).mkdir("ERRORES.TXT"); // a folder where the log should be
-        const QString guardada = principal->dir_aplicacion;
-        principal->dir_aplicacion = otra.path();
+        const QString guardada = principal->sesion().dir_aplicacion;
+        principal->sesion().dir_aplicacion = otra.path();
         FakeDialogs::actual().limpiar();
-        Aplicacion::protect(nullptr, [] { throw std::runtime_error("sin registro"); });
-        principal->dir_aplicacion = guardada;
-        QCOMPARE(FakeDialogs::actual().textos(), QStringList{"Se presento el siguiente error: sin registro"});
+        platform::guarded(nullptr, [] { throw std::runtime_error("sin registro"); });
+        principal->sesion().dir_aplicacion = guardada;
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"Se presento el siguiente error: sin registro"});
         QCOMPARE(principal->mensajeEstado(), QString("sin registro"));
     }
 };

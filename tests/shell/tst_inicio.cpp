@@ -2,8 +2,8 @@
 // chooser, the checks of the main window and each refusal.
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
+#include "marco.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -41,7 +41,7 @@ class TstInicio : public QObject {
     std::unique_ptr<Tfprincipal> arrancar(const QList<Intento>& intentos, const QString& compania,
                                           QStringList* mensajesDelDialogo = nullptr) {
         auto p = std::make_unique<Tfprincipal>();
-        p->dir_aplicacion = carpeta.path();
+        p->sesion().dir_aplicacion = carpeta.path();
         alAbrirModal("facceso", [=](QWidget* w) {
             auto* d = static_cast<Tfacceso*>(w);
             for (const Intento& i : intentos) {
@@ -79,18 +79,18 @@ private slots:
         auto p = arrancar({{ubicacion, "gerente", "gerente"}}, "001");
         QVERIFY(!p->terminando());
         QVERIFY(!p->pendiente_acceso);
-        QCOMPARE(p->usuario_actual, QString("GERENTE"));
-        QCOMPARE(p->compania_actual, QString("001"));
+        QCOMPARE(p->sesion().usuario_actual, QString("GERENTE"));
+        QCOMPARE(p->sesion().compania_actual, QString("001"));
         QCOMPARE(p->EUsuario->text(), QString("GERENTE"));
         QCOMPARE(p->ECompania->text(), QString("Comercializadora Andina S.A.S."));
         // The login connection keeps the name as typed; the others use upper case.
-        QCOMPARE(p->ConGeneral.param("User_Name"), QString("gerente"));
-        QCOMPARE(p->orvilex.param("user_name"), QString("GERENTE"));
-        QVERIFY(p->ConMantenim.param("Database").endsWith("/datos/001/contabil.fdb"));
-        QVERIFY(p->ConMantenim.connected());
+        QCOMPARE(p->sesion().ConGeneral.param("User_Name"), QString("gerente"));
+        QCOMPARE(p->sesion().orvilex.param("user_name"), QString("GERENTE"));
+        QVERIFY(p->sesion().ConMantenim.param("Database").endsWith("/datos/001/contabil.fdb"));
+        QVERIFY(p->sesion().ConMantenim.connected());
         QVERIFY(FakeDialogs::actual().mensajes.isEmpty());
         // The warning of the status bar is cleared when its time is up.
-        p->mostrar_advertencia("aviso");
+        p->sesion().mostrar_advertencia("aviso");
         QTRY_VERIFY_WITH_TIMEOUT(!p->advertenciaVisible(), 5000);
         QCOMPARE(p->mensajeEstado(), QString("Mensaje:"));
     }
@@ -170,8 +170,9 @@ private slots:
 
     void listaDeServidoresYTeclas() {
         Tfprincipal p;
-        p.dir_aplicacion = carpeta.path();
-        Tfacceso d(&p);
+        p.sesion().dir_aplicacion = carpeta.path();
+        Tfacceso d(p.sesion(), &p);
+        QObject::connect(&d, &Tfacceso::usuarioIdentificado, p.EUsuario, &QLineEdit::setText);
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -187,32 +188,31 @@ private slots:
         for (auto mod : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier})
             QTest::keyClick(d.Tusua, Qt::Key_F2, mod);
         QVERIFY(d.isVisible());
-        QVERIFY(!p.ConGeneral.connected());
+        QVERIFY(!p.sesion().ConGeneral.connected());
         QTest::keyClick(d.Tusua, Qt::Key_F2);
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(p.ConGeneral.connected());
+        QVERIFY(p.sesion().ConGeneral.connected());
         QCOMPARE(p.EUsuario->text(), QString("Álvaro Peña Quiñónez"));
-        QCOMPARE(p.servidor, ubicacion);
+        QCOMPARE(p.sesion().servidor, ubicacion);
     }
 
     void elegirCompaniaConTeclas() {
         Tfprincipal p;
-        iniciarSesion(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
-        Tfcompanias d(&p);
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        Tfcompanias d(p.sesion(), &p);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(d.CCompania->locate({"COMP_COD"}, {"002"}));
         const int fila = d.CCompania->currentRow();
         d.CCompania->first();
-        p.compania_ok = false;
         for (auto mod : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier})
             QTest::keyClick(d.DBGrid1, Qt::Key_F10, mod);
-        QVERIFY(!p.compania_ok);
+        QVERIFY(d.isVisible());
         const QPoint punto = d.DBGrid1->visualRect(d.DBGrid1->model()->index(fila, 1)).center();
         QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, punto);
         QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, punto);
-        QVERIFY(p.compania_ok);
-        QCOMPARE(p.compania_actual, QString("002"));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(p.sesion().compania_actual, QString("002"));
     }
 };
 

@@ -1,6 +1,6 @@
 // The main window: header, tool buttons, the Window menu, the single
 // configuration window and the application folder.
-#include "shell/principal.h"
+#include "marco.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -62,7 +62,7 @@ private slots:
 
     void menuVentanaConHijas() {
         Tfprincipal p;
-        iniciarSesion(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         const QStringList sinHijas{"&Organizar (off)", "&Cascada (off)", "&Minimizar todas (off)",
                                    "Org. &Horizontalmente (off)", "Org. &Verticalmente (off)"};
         QCOMPARE(textosVentana(p), sinHijas);
@@ -82,11 +82,12 @@ private slots:
 
     void unaSolaConfiguracion() {
         Tfprincipal p;
-        iniciarSesion(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         p.show();
         auto* boton = p.findChild<QToolButton*>("sButton4");
         boton->click();
-        QTRY_VERIFY(p.config_abierta);
+        QTRY_VERIFY(p.mdiArea()->activeSubWindow() &&
+                    p.mdiArea()->activeSubWindow()->widget()->objectName() == "fconfiguracion");
         p.findChild<QToolButton*>("sButton1")->click(); // another child in front of it
         boton->click();
         int configuraciones = 0;
@@ -100,7 +101,7 @@ private slots:
     // File dialogs move the current folder; the next activation restores it.
     void carpetaDeLaAplicacion() {
         Tfprincipal p;
-        iniciarSesion(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         QDir::setCurrent(QDir::tempPath());
         p.FormActivate();
         QCOMPARE(QDir::current().canonicalPath(), QDir(carpeta.path()).canonicalPath());

@@ -1,9 +1,5 @@
 #include "support/servidor.h"
 
-#include "access/cifrado.h"
-#include "platform/ansi.h"
-#include "shell/principal.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -87,25 +83,6 @@ QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* 
     if (ok)
         *ok = proceso.exitCode() == 0 && !salida.contains(QLatin1String("Statement failed"));
     return salida;
-}
-
-void iniciarSesion(Tfprincipal& p, const QString& ubicacion, const QString& usuario,
-                   const QString& clave, const QString& compania, const QString& carpeta) {
-    p.dir_aplicacion = carpeta;
-    p.servidor = ubicacion;
-    p.usuario_actual = usuario.toUpper();
-    p.clave_actual = clave;
-    p.clave_cifrada = encripta(platform::toAnsi(clave));
-    p.compania_actual = compania;
-    p.ConGeneral.setParam(QStringLiteral("Database"), p.rutaGeneral());
-    p.ConGeneral.setParam(QStringLiteral("User_Name"), usuario);
-    p.ConGeneral.setParam(QStringLiteral("password"), clave);
-    p.ConGeneral.connect();
-    p.apuntar(p.orvilex, p.rutaGeneral());
-    p.apuntarCompania(compania);
-    p.pendiente_acceso = false;
-    p.compania_ok = true;
-    p.EUsuario->setText(p.usuario_actual);
 }
 
 void alAbrirModal(const QString& objeto, std::function<void(QWidget*)> accion) {

@@ -2,9 +2,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
-
-class Tfprincipal;
 
 // The private Firebird server of the test run. scripts/test starts it and
 // exports FB_PORT and FB_PASSWORD; a test program started by hand starts
@@ -34,12 +33,6 @@ private:
     std::unique_ptr<QTemporaryDir> datos_;
     int creados_ = 0;
 };
-
-// A main window logged in as `usuario` on company `compania` of `ubicacion`,
-// as the start-up flow leaves it (connections open, login state filled).
-// Its application folder is `carpeta`.
-void iniciarSesion(Tfprincipal& principal, const QString& ubicacion, const QString& usuario,
-                   const QString& clave, const QString& compania, const QString& carpeta);
 
 // Runs `accion` on the modal dialog named `objeto` once it is open (checked
 // every few ms), so a test can answer a window shown with exec().

@@ -1,6 +1,6 @@
 #include "support/testmain.h"
 
-#include "shell/aplicacion.h"
+#include "platform/ui/application.h"
 #include "support/fakedialogs.h"
 
 #include <QTest>
@@ -17,7 +17,7 @@ std::vector<std::pair<const char*, Fabrica>>& clases() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    Aplicacion app(argc, argv);
+    platform::Application app(argc, argv);
     QStringList args = app.arguments();
     QString solo;
     const qsizetype at = args.indexOf(QStringLiteral("-class"));

@@ -1,9 +1,9 @@
 // SQL console against company 001: statements as typed, long results.
-#include "audit/salidagrilla.h"
+#include "common/salidagrilla.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
-#include "sesion.h"
 #include "support/fakedialogs.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 #include "tools/conssql.h"
 
@@ -20,13 +20,10 @@
 
 class TstConsSql : public QObject {
     Q_OBJECT
-    Sesion sesion;
+    SesionPrueba sesion;
     static constexpr int kFilasLargas = 120000;
 
-    Tfconssql* abrir() {
-        sesion.principal->AdvGlowButton1Click();
-        return sesion.ultima<Tfconssql>();
-    }
+    Tfconssql* abrir() { return sesion.abrir(new Tfconssql(*sesion.sesion, sesion.marco.get())); }
 
     static void ejecutar(Tfconssql* v, const QString& sql) {
         v->Memo1->setPlainText(sql);
@@ -48,7 +45,7 @@ private slots:
             &ok);
         QVERIFY(ok);
     }
-    void cleanupTestCase() { sesion.principal.reset(); }
+    void cleanupTestCase() { sesion.marco.reset(); }
     void init() { FakeDialogs::actual().limpiar(); }
 
     void variasLineasComoUnaSentencia() {
@@ -98,7 +95,7 @@ private slots:
 
     void escCierraDesdeLaSentencia() {
         Tfconssql* v = abrir();
-        QVERIFY(QTest::qWaitForWindowActive(sesion.principal.get()));
+        QVERIFY(QTest::qWaitForWindowActive(sesion.marco.get()));
         v->Memo1->setFocus();
         QTest::keyClicks(v->Memo1, "select");
         QTest::keyClick(v->Memo1, Qt::Key_Escape, Qt::ShiftModifier);

@@ -1,7 +1,7 @@
 // SQL script runner with the real isql-fb on the company main database.
 #include "platform/ansi.h"
-#include "sesion.h"
 #include "support/fakedialogs.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 #include "tools/ejecutasql.h"
 
@@ -28,13 +28,12 @@ QByteArray leer(const QString& ruta) {
 
 class TstEjecutaSql : public QObject {
     Q_OBJECT
-    Sesion sesion;
+    SesionPrueba sesion;
     QTemporaryDir temporal;
     QString programa; // the program's folder of the windows under test
 
     Tfejecutasql* abrir() {
-        sesion.principal->AdvGlowButton2Click();
-        Tfejecutasql* v = sesion.ultima<Tfejecutasql>();
+        Tfejecutasql* v = sesion.abrir(new Tfejecutasql(*sesion.sesion, sesion.marco.get()));
         v->carpeta_programa = programa;
         return v;
     }
@@ -56,7 +55,7 @@ private slots:
         programa = temporal.filePath("programa");
         QVERIFY(QDir().mkpath(programa));
     }
-    void cleanupTestCase() { sesion.principal.reset(); }
+    void cleanupTestCase() { sesion.marco.reset(); }
     void init() { FakeDialogs::actual().limpiar(); }
 
     void valoresIniciales() {
@@ -70,7 +69,8 @@ private slots:
         pulsar(v->AdvPanel1->findChild<QToolButton*>("CerrarPanel"));
         QVERIFY(!v->AdvPanel1->isVisible());
         QVERIFY(!v->Panel4->isVisible());
-        QCOMPARE(QCoreApplication::applicationDirPath(), Tfejecutasql(nullptr).carpeta_programa);
+        QCOMPARE(QCoreApplication::applicationDirPath(),
+                 Tfejecutasql(*sesion.sesion, nullptr).carpeta_programa);
         v->close();
     }
 
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(QDir().mkpath(herramienta));
         QVERIFY(QDir().mkpath(programaBlanco));
         QVERIFY(QFile::link("/usr/bin/isql-fb", herramienta + "/isql-fb"));
-        Tfprincipal& p = *sesion.principal;
+        Sesion& p = *sesion.sesion;
         const QString ubicacion =
             QString("127.0.0.1/%1:%2").arg(ServidorPrueba::instancia().puerto()).arg(base);
         QProcess crear;

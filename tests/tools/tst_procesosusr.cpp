@@ -1,10 +1,10 @@
 // User procedures against the demo procedures of company 001.
-#include "audit/salidagrilla.h"
+#include "common/salidagrilla.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/datanavigator.h"
-#include "sesion.h"
 #include "support/fakedialogs.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 #include "tools/procesosusr.h"
 
@@ -24,12 +24,9 @@ using platform::DataSet;
 
 class TstProcesosUsr : public QObject {
     Q_OBJECT
-    Sesion sesion;
+    SesionPrueba sesion;
 
-    Tfprocusr* abrir() {
-        sesion.principal->sButton5Click();
-        return sesion.ultima<Tfprocusr>();
-    }
+    Tfprocusr* abrir() { return sesion.abrir(new Tfprocusr(*sesion.sesion, sesion.marco.get())); }
 
     // A range that holds every demo row (they lie in the last 240 days).
     static void rangoCompleto(Tfprocusr* v) {
@@ -38,7 +35,7 @@ class TstProcesosUsr : public QObject {
     }
 
     QString exacto(const QString& sql, const QVariantList& params = {}) {
-        DataSet datos("X", &sesion.principal->ConMantenim);
+        DataSet datos("X", &sesion.sesion->ConMantenim);
         datos.setCommandText(sql, params);
         datos.open();
         return platform::scaledToText(datos.scaledAt(0, 0), datos.field(0).scale);
@@ -64,7 +61,7 @@ class TstProcesosUsr : public QObject {
 
 private slots:
     void initTestCase() { sesion.iniciar(); }
-    void cleanupTestCase() { sesion.principal.reset(); }
+    void cleanupTestCase() { sesion.marco.reset(); }
     void init() { FakeDialogs::actual().limpiar(); }
 
     void abreConElPrimeroYElMesEnCurso() {
@@ -313,7 +310,7 @@ private slots:
 
     void enterPasaAlSiguienteYSalir() {
         Tfprocusr* v = abrir();
-        QVERIFY(QTest::qWaitForWindowActive(sesion.principal.get()));
+        QVERIFY(QTest::qWaitForWindowActive(sesion.marco.get()));
         v->LProceso->setFocus();
         QCOMPARE(QApplication::focusWidget(), v->LProceso);
         auto enter = [](QWidget* esperado) {

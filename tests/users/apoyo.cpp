@@ -2,18 +2,18 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/servidor.h"
+#include "support/sesion/sesionprueba.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace apoyo {
 
-std::unique_ptr<Tfprincipal> sesionAdministrador(const QString& ubicacion,
-                                                 const QString& compania) {
+std::unique_ptr<Sesion> sesionAdministrador(const QString& ubicacion, const QString& compania) {
     static QTemporaryDir carpeta;
-    auto p = std::make_unique<Tfprincipal>();
+    auto p = std::make_unique<Sesion>();
     iniciarSesion(*p, ubicacion, QStringLiteral("SYSDBA"),
                   ServidorPrueba::instancia().claveSysdba(), compania, carpeta.path());
     return p;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class Tfprincipal;
+class Sesion;
 
 // What the tests of user administration share: a main window logged in as
 // the server's administrator and looks at the server and the databases.
@@ -13,8 +13,8 @@ namespace apoyo {
 
 // A main window logged in as SYSDBA on `compania` of `ubicacion`, with a
 // temporary application folder.
-std::unique_ptr<Tfprincipal> sesionAdministrador(const QString& ubicacion,
-                                                 const QString& compania = QStringLiteral("001"));
+std::unique_ptr<Sesion> sesionAdministrador(const QString& ubicacion,
+                                            const QString& compania = QStringLiteral("001"));
 
 // Runs SQL as SYSDBA on a database of a location ("general.fdb",
 // "001/contabil.fdb"); fails the test when isql reports an error.

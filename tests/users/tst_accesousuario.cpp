@@ -3,11 +3,12 @@
 // company connection back on the working company.
 #include "apoyo.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 #include "users/accesousuario.h"
+#include "users/reporteaccesos.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -22,7 +23,7 @@ using Estados = QList<int>;
 class TstAccesoUsuario : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
 
     // A user of the general database with a row in the company databases given.
     void usuario(const QString& codigo, const QStringList& companias, const QString& admin = "N") {
@@ -55,7 +56,7 @@ class TstAccesoUsuario : public QObject {
     std::unique_ptr<Tfaccesousuario> abrir(const QString& codigo, const QString& cia) {
         p->usuario_sel = codigo;
         p->compania_sel = cia;
-        auto w = std::make_unique<Tfaccesousuario>(p.get());
+        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr);
         w->show();
         return w;
     }
@@ -106,7 +107,8 @@ private slots:
         QCOMPARE(w->Edit4->text(), "Nombre TDER1");
         QVERIFY(p->usuario_sel.isEmpty());
         QVERIFY(p->compania_sel.isEmpty());
-        QCOMPARE(p->ConMantenim.param("Database"), p->rutaCompania("002"));
+        QCOMPARE(w->conexion().param("Database"), p->rutaCompania("002"));
+        enLaCompaniaDeTrabajo();
         QCOMPARE(estados(*w), Estados(727, 0));
         QTest::keyClick(w.get(), Qt::Key_F2);
         QCOMPARE(FakeDialogs::actual().textos(), QStringList());
@@ -343,7 +345,7 @@ private slots:
         p->usuario_sel = "CAJERO";
         p->compania_sel = "999";
         try {
-            Tfaccesousuario w(p.get());
+            Tfaccesousuario w(*p, nullptr);
             QFAIL("a missing company database was opened");
         } catch (const platform::DbError&) {
         }

@@ -2,7 +2,7 @@
 // company databases, against the test server.
 #include "apoyo.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -19,7 +19,7 @@
 class TstCompUsuario : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
 
     void usuario(const QString& codigo, const QString& admin = "N") {
         apoyo::sql(ubicacion, "general.fdb",
@@ -49,7 +49,7 @@ class TstCompUsuario : public QObject {
     }
     std::unique_ptr<Tfcompusuario> abrir(const QString& codigo) {
         p->usuario_sel = codigo;
-        auto w = std::make_unique<Tfcompusuario>(p.get());
+        auto w = std::make_unique<Tfcompusuario>(*p, nullptr);
         w->show();
         return w;
     }
@@ -212,7 +212,7 @@ private slots:
             auto* editor = static_cast<Tfaccesousuario*>(v);
             empresa = editor->Edit1->text();
             usuarioEditor = editor->Edit2->text();
-            base = p->ConMantenim.param("Database");
+            base = editor->conexion().param("Database");
             QTest::keyClick(editor, Qt::Key_Escape);
         });
         QTest::keyClick(w.get(), Qt::Key_F8);
@@ -225,7 +225,7 @@ private slots:
 
     // F8 in the user list hands the user over.
     void desdeLaLista() {
-        Tfusuarios usuarios(p.get());
+        Tfusuarios usuarios(*p, nullptr);
         usuarios.show();
         QVERIFY(usuarios.CUsuarios->locate({"USUA_COD"}, {"VENDE01"}));
         QStringList vista;

@@ -1,7 +1,7 @@
 // The new-user and change dialogs, against the test server.
 #include "apoyo.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -26,7 +26,7 @@ QString fila(const QString& ubicacion, const QString& codigo) {
 class TstNuevoUsuario : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
 
 private slots:
     void initTestCase() {
@@ -54,7 +54,7 @@ private slots:
         QFETCH(bool, administrador);
         QFETCH(QString, codigo);
         QFETCH(QString, esperado);
-        Tfnvousuario d(p.get());
+        Tfnvousuario d(*p, nullptr);
         d.show();
         apoyo::teclear(d.DBEdit1, tecleado);
         apoyo::teclear(d.DBEdit2, "Ana Pérez");
@@ -67,7 +67,7 @@ private slots:
     }
 
     void sinCodigoPideElCampo() {
-        Tfnvousuario d(p.get());
+        Tfnvousuario d(*p, nullptr);
         d.show();
         apoyo::teclear(d.DBEdit2, "Sin código");
         QTest::keyClick(&d, Qt::Key_F2);
@@ -82,7 +82,7 @@ private slots:
     }
 
     void codigoRepetidoDiceQueExiste() {
-        Tfnvousuario d(p.get());
+        Tfnvousuario d(*p, nullptr);
         d.show();
         apoyo::teclear(d.DBEdit1, "GERENTE");
         apoyo::teclear(d.DBEdit2, "Otro");
@@ -94,7 +94,7 @@ private slots:
 
     // F5 in the list opens the dialog; the list shows the new user after it.
     void desdeLaLista() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         lista.show();
         alAbrirModal("fnvousuario", [](QWidget* w) {
             auto* d = static_cast<Tfnvousuario*>(w);
@@ -109,11 +109,11 @@ private slots:
 class TstCambiarUsuario : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
 
     std::unique_ptr<Tfmodusuario> abrir(const QString& codigo) {
         p->usuario_sel = codigo;
-        auto d = std::make_unique<Tfmodusuario>(p.get());
+        auto d = std::make_unique<Tfmodusuario>(*p, nullptr);
         d->show();
         return d;
     }
@@ -231,7 +231,7 @@ private slots:
 
     // F4 in the list hands the code over in upper case.
     void desdeLaLista() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         lista.show();
         QVERIFY(lista.CUsuarios->locate({"USUA_COD"}, {"VENDE01"}));
         QString mostrado;

@@ -2,16 +2,17 @@
 // its statement, the printed report read back, the administrator's rights
 // and the export.
 #include "apoyo.h"
-#include "audit/dtformsetup.h"
-#include "audit/salidagrilla.h"
+#include "common/dtformsetup.h"
+#include "common/salidagrilla.h"
 #include "platform/ansi.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 #include "users/accesousuario.h"
 #include "users/operaciones.h"
+#include "users/reporteaccesos.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,20 +54,20 @@ void responderArchivo(const QString& archivo, const QString& formato, QString* t
 class TstReporteAccesos : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
     QTemporaryDir salida;
 
     std::unique_ptr<Tfaccesousuario> abrirPanel() {
         p->usuario_sel = QStringLiteral("CAJERO");
         p->compania_sel = QStringLiteral("001");
-        auto w = std::make_unique<Tfaccesousuario>(p.get());
+        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr);
         w->show();
         w->SpeedButton6->click();
         return w;
     }
     static void rango(Tfaccesousuario& w, const QString& desde, const QString& hasta) {
-        w.LUserd->setCurrentIndex(w.LUserd->findText(desde));
-        w.LUserh->setCurrentIndex(w.LUserh->findText(hasta));
+        w.AdvPanel1->LUserd->setCurrentIndex(w.AdvPanel1->LUserd->findText(desde));
+        w.AdvPanel1->LUserh->setCurrentIndex(w.AdvPanel1->LUserh->findText(hasta));
     }
 
 private slots:
@@ -118,15 +119,15 @@ private slots:
         auto w = abrirPanel();
         QVERIFY(w->AdvPanel1->isVisible());
         QVERIFY(w->CUsua->isOpen());
-        QCOMPARE(w->LUserd->count(), 5);
-        QVERIFY(w->LUserd->currentText().isEmpty());
-        QVERIFY(w->LUserh->findText(QStringLiteral("auditor")) >= 0);
-        const int fila = w->LUserd->findText(QStringLiteral("GERENTE"));
-        QCOMPARE(w->LUserd->model()->index(fila, 1).data().toString(),
+        QCOMPARE(w->AdvPanel1->LUserd->count(), 5);
+        QVERIFY(w->AdvPanel1->LUserd->currentText().isEmpty());
+        QVERIFY(w->AdvPanel1->LUserh->findText(QStringLiteral("auditor")) >= 0);
+        const int fila = w->AdvPanel1->LUserd->findText(QStringLiteral("GERENTE"));
+        QCOMPARE(w->AdvPanel1->LUserd->model()->index(fila, 1).data().toString(),
                  QStringLiteral("Álvaro Peña Quiñónez"));
         QVERIFY(!w->findChild<QWidget*>(QStringLiteral("Panel7"))->isVisible());
-        QVERIFY(!w->DBGridEh1->isVisible());
-        w->SpeedButton8->click();
+        QVERIFY(!w->AdvPanel1->DBGridEh1->isVisible());
+        w->AdvPanel1->SpeedButton8->click();
         QVERIFY(!w->AdvPanel1->isVisible());
         QVERIFY(!w->CUsua->isOpen());
     }
@@ -140,10 +141,10 @@ private slots:
         const QString archivo = salida.filePath(QStringLiteral("accesos"));
         QString titulo;
         responderArchivo(archivo, QStringLiteral("Adobe Acrobat (PDF)"), &titulo);
-        w->SpeedButton7->click();
+        w->AdvPanel1->SpeedButton7->click();
         QCOMPARE(titulo, QStringLiteral("Opciones"));
         QVERIFY(!w->AdvPanel1->isVisible());
-        QVERIFY(!w->CReporte->isOpen());
+        QVERIFY(!w->AdvPanel1->CReporte->isOpen());
         QVERIFY(FakeDialogs::actual().mensajes.isEmpty());
 
         const QStringList paginas = paginasPdf(archivo + QStringLiteral(".pdf"));
@@ -184,7 +185,7 @@ private slots:
         w->SpeedButton6->click();
         rango(*w, QStringLiteral("VENDE01"), QStringLiteral("VENDE01"));
         responderArchivo(archivo + QStringLiteral("2.txt"), QStringLiteral("Texto plano (TXT)"));
-        w->SpeedButton7->click();
+        w->AdvPanel1->SpeedButton7->click();
         QFile texto(archivo + QStringLiteral("2.txt"));
         QVERIFY(texto.open(QIODevice::ReadOnly));
         const QString contenido = platform::fromAnsi(texto.readAll());
@@ -200,7 +201,7 @@ private slots:
         rango(*w, QStringLiteral("GERENTE"), QStringLiteral("VENDE01"));
         const QString base = salida.filePath(QStringLiteral("exportados"));
         FakeDialogs::actual().guardar.enqueue({base, 2});
-        w->botonExportar->click();
+        w->AdvPanel1->botonExportar->click();
         const auto& pedido = FakeDialogs::actual().pedidosGuardar.value(0);
         QCOMPARE(pedido.fileName, QStringLiteral("Accesos"));
         QCOMPARE(pedido.filter, filtroDe(ListaTipos::EspanolCinco));
@@ -231,7 +232,7 @@ private slots:
             mostrado = true;
             static_cast<TdtSetupForm*>(d)->BitBtn1->click();
         });
-        w->SpeedButton7->click();
+        w->AdvPanel1->SpeedButton7->click();
         QVERIFY(mostrado);
         QCOMPARE(FakeDialogs::actual().pedidosGuardar.size(), 1);
     }
@@ -240,7 +241,7 @@ private slots:
     void rangoVacio() {
         auto w = abrirPanel();
         rango(*w, QStringLiteral("VENDE01"), QStringLiteral("CAJERO"));
-        w->botonExportar->click();
+        w->AdvPanel1->botonExportar->click();
         QCOMPARE(FakeDialogs::actual().textos(),
                  QStringList{"No hay datos que cumplan con los rangos indicados."});
         QVERIFY(FakeDialogs::actual().pedidosGuardar.isEmpty());

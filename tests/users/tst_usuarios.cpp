@@ -2,7 +2,7 @@
 // server accounts of all listed users (Alt+F2), against the test server.
 #include "apoyo.h"
 #include "platform/data/dataset.h"
-#include "shell/principal.h"
+#include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
@@ -31,7 +31,7 @@ QStringList codigos(Tfusuarios& lista) {
 class TstCuentasServidor : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
     const QStringList nuevos{QStringLiteral("TALTA"), QStringLiteral("talt2")};
 
 private slots:
@@ -51,7 +51,7 @@ private slots:
     void init() { FakeDialogs::actual().limpiar(); }
 
     void sinLibreriaLoDice() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         apoyo::sinLibreriaCliente([&] { QTest::keyClick(&lista, Qt::Key_F2, Qt::AltModifier); });
         QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
         QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::Error);
@@ -60,7 +60,7 @@ private slots:
     }
 
     void f2SinAltNoHaceNada() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QTest::keyClick(&lista, Qt::Key_F2);
         QTest::keyClick(&lista, Qt::Key_F2, Qt::ControlModifier);
         QVERIFY(!apoyo::cuentaExiste(ubicacion, "TALTA"));
@@ -69,7 +69,7 @@ private slots:
     // Each account gets its code, as stored, as password; a second pass
     // is refused once per user.
     void creaCuentasYDespuesDiceQueExisten() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QTest::keyClick(&lista, Qt::Key_F2, Qt::AltModifier);
         QCOMPARE(FakeDialogs::actual().textos(), QStringList());
         QVERIFY(apoyo::entra(ubicacion, "TALTA", "TALTA"));
@@ -86,7 +86,7 @@ private slots:
 class TstBorrarUsuario : public QObject {
     Q_OBJECT
     QString ubicacion;
-    std::unique_ptr<Tfprincipal> p;
+    std::unique_ptr<Sesion> p;
 
     void crearFilas(const QString& codigo) {
         apoyo::sql(ubicacion, "general.fdb",
@@ -139,7 +139,7 @@ private slots:
     }
     void administradorDelServidorNoSeBorra() {
         QFETCH(QString, codigo);
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, codigo));
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&lista, Qt::Key_F3);
@@ -151,7 +151,7 @@ private slots:
     void respuestaNoNoCambiaNada() {
         crearFilas("TNO");
         apoyo::crearCuenta(ubicacion, "TNO", "tno");
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "TNO"));
         FakeDialogs::actual().respuestas.enqueue(false);
         QTest::keyClick(&lista, Qt::Key_F3);
@@ -169,7 +169,7 @@ private slots:
         crearFilas("TBORRA");
         crearFilas("tborra");
         apoyo::crearCuenta(ubicacion, "TBORRA", "tborra");
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "TBORRA"));
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&lista, Qt::Key_F3);
@@ -187,7 +187,7 @@ private slots:
 
     void cuentaInexistenteNoBorraNada() {
         crearFilas("TNOCTA");
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "TNOCTA"));
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&lista, Qt::Key_F3);
@@ -200,7 +200,7 @@ private slots:
 
     void sinLibreriaNoBorraNadaYLoDice() {
         crearFilas("TSINLIB");
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "TSINLIB"));
         FakeDialogs::actual().respuestas.enqueue(true);
         apoyo::sinLibreriaCliente([&] { QTest::keyClick(&lista, Qt::Key_F3); });
@@ -210,7 +210,7 @@ private slots:
     }
 
     void teclasConModificadorNoHacenNada() {
-        Tfusuarios lista(p.get());
+        Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "GERENTE"));
         for (auto mod : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
             QTest::keyClick(&lista, Qt::Key_F3, mod);

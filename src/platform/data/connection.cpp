@@ -6,6 +6,10 @@
 
 namespace platform {
 
+QString errorText(const QSqlError& error) {
+    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+}
+
 Connection::Connection(const QString& name)
     : name_(name) {
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
@@ -44,8 +48,7 @@ void Connection::connect() {
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
         const QSqlError error = db.lastError();
-        throw DbError(DbError::Kind::Connection,
-                      error.databaseText().isEmpty() ? error.driverText() : error.databaseText());
+        throw DbError(DbError::Kind::Connection, errorText(error));
     }
 }
 

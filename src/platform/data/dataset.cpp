@@ -169,13 +169,6 @@ QString fieldTimeFormat() {
     return g_timeFormat;
 }
 
-void settleLocalTimeZone() {
-#ifdef Q_OS_LINUX
-    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
-#endif
-}
-
 QString scaledToText(qint64 scaled, int scale) {
     if (scale <= 0)
         return QString::number(scaled);
@@ -415,8 +408,7 @@ void DataSet::open() {
     ok = ok && query.exec();
     if (!ok) {
         const QSqlError e = query.lastError();
-        throw DbError(DbError::Kind::Statement,
-                      e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
+        throw DbError(DbError::Kind::Statement, errorText(e));
     }
     if (!query.isSelect())
         throw DbError(DbError::Kind::Statement,
@@ -593,8 +585,7 @@ void DataSet::execute() {
     ok = ok && query.exec();
     if (!ok) {
         const QSqlError e = query.lastError();
-        throw DbError(DbError::Kind::Statement,
-                      e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
+        throw DbError(DbError::Kind::Statement, errorText(e));
     }
 }
 
@@ -1186,8 +1177,7 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
     ok = ok && query.exec();
     if (!ok) {
         const QSqlError e = query.lastError();
-        throw DbError(DbError::Kind::Apply,
-                      e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
+        throw DbError(DbError::Kind::Apply, errorText(e));
     }
     if (s != RowStatus::Inserted && query.numRowsAffected() == 0)
         throw DbError(DbError::Kind::Apply,

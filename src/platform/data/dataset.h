@@ -254,11 +254,4 @@ QString fieldTimeFormat();
 // Exact decimal text of a scaled integer ("-12.05" for -1205, scale 2).
 QString scaledToText(qint64 scaled, int scale);
 
-// Called once at start, before any thread: names the local time zone for
-// the C library when nothing else does, so that it stops checking the zone
-// file at every local-time conversion (the driver makes one for every
-// timestamp it reads, which made long reads twice as slow). The zone stays
-// the system's own.
-void settleLocalTimeZone();
-
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/data/datasetmodel.h"
 
 #include "platform/data/dataset.h"
+#include "platform/ui/guard.h"
 
 namespace platform {
 
@@ -76,11 +77,13 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!editable_ || role != Qt::EditRole || !dataSet_)
         return false;
-    dataSet_->setCurrentRow(index.row());
-    dataSet_->edit();
-    dataSet_->setValue(index.column(), value);
-    dataSet_->post();
-    return true;
+    // Called from Qt's item editing: a refused value is reported, never thrown.
+    return guarded(this, [&] {
+        dataSet_->setCurrentRow(index.row());
+        dataSet_->edit();
+        dataSet_->setValue(index.column(), value);
+        dataSet_->post();
+    });
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlError;
+
 namespace platform {
 
 // A failure of the database layer. `text()` is the server's (or the data
@@ -23,6 +25,10 @@ private:
     Kind kind_;
     QString text_;
 };
+
+// The text of a driver error: the server's message, or the driver's own
+// when the server said nothing.
+QString errorText(const QSqlError& error);
 
 // An operation abandoned on purpose after its error was already reported.
 // Unwinds the caller's work and is then ignored by the application hook.

@@ -4,6 +4,7 @@
 #include "platform/data/datasetmodel.h"
 #include "platform/grid/gridexport.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -162,20 +163,22 @@ public:
         if (!ds || !ds->isOpen() || !index.isValid())
             return false;
         const GridColumn* c = grid_->columnForField(index.column());
-        QVariant stored;
-        if (role == Qt::CheckStateRole && c && c->isCheckBox())
-            stored = value.toInt() == Qt::Checked ? c->checkedValue : c->uncheckedValue;
-        else if (role == Qt::EditRole)
-            stored = fromText(ds->field(index.column()), value.toString());
-        else
+        const bool check = role == Qt::CheckStateRole && c && c->isCheckBox();
+        if (!check && role != Qt::EditRole)
             return false;
-        if (ds->currentRow() != index.row())
-            ds->setCurrentRow(index.row());
-        ds->edit();
-        ds->setValue(index.column(), stored);
-        if (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert)
-            ds->post();
-        return true;
+        // Called from Qt's item editing: a refused value is reported and the
+        // editor stays usable, never an exception through Qt.
+        return guarded(grid_, [&] {
+            const QVariant stored =
+                check ? QVariant(value.toInt() == Qt::Checked ? c->checkedValue : c->uncheckedValue)
+                      : fromText(ds->field(index.column()), value.toString());
+            if (ds->currentRow() != index.row())
+                ds->setCurrentRow(index.row());
+            ds->edit();
+            ds->setValue(index.column(), stored);
+            if (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert)
+                ds->post();
+        });
     }
 
 private:
@@ -1397,9 +1400,10 @@ void DataGrid::pressEditButton() {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    // Moving the row runs the window's after-scroll work, here inside Qt.
     if (current.isValid() && dataSet_ && dataSet_->isOpen() &&
         dataSet_->currentRow() != current.row())
-        dataSet_->setCurrentRow(current.row());
+        guarded(this, [&] { dataSet_->setCurrentRow(current.row()); });
     if (current.row() != previous.row() || current.column() != previous.column())
         viewport()->update(); // row highlight and the edit button follow
 }

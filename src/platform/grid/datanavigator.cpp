@@ -1,5 +1,7 @@
 #include "platform/grid/datanavigator.h"
 
+#include "platform/ui/guard.h"
+
 #include "platform/data/dataset.h"
 #include "platform/ui/dialogs.h"
 
@@ -38,7 +40,8 @@ DataNavigator::DataNavigator(QWidget* parent, int buttons)
         QAction* action = addAction(style()->standardIcon(info.icon), QString::fromUtf8(info.hint));
         action->setObjectName(QString::fromLatin1(info.name));
         const Button which = info.button;
-        connect(action, &QAction::triggered, this, [this, which] { run(which); });
+        connect(action, &QAction::triggered, this,
+                [this, which] { guarded(this, [&] { run(which); }); });
         actions_.append({which, action});
     }
     updateButtons();

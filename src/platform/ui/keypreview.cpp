@@ -1,5 +1,7 @@
 #include "platform/ui/keypreview.h"
 
+#include "platform/ui/guard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -33,7 +35,10 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // An unused key climbs to the parent controls and passes here again; a
     // handler that used it stopped it, so a key acts once.
-    return handler_(static_cast<QKeyEvent*>(event));
+    // A handler that fails has still used its key.
+    bool used = true;
+    guarded(window_, [&] { used = handler_(static_cast<QKeyEvent*>(event)); });
+    return used;
 }
 
 namespace {

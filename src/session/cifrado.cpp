@@ -1,4 +1,4 @@
-#include "access/cifrado.h"
+#include "session/cifrado.h"
 
 const TablaClave tabla_clave = {5, 11, 7, 3};
 

@@ -1,4 +1,4 @@
-#include "shell/errores.h"
+#include "session/errores.h"
 
 #include "platform/ansi.h"
 #include "platform/data/dataset.h"

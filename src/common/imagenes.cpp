@@ -1,4 +1,4 @@
-#include "shell/imagenes.h"
+#include "common/imagenes.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Scrambling of the password held in memory.
-#include "access/cifrado.h"
+#include "session/cifrado.h"
 #include "support/testmain.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The print-options dialog against the printers of the test run's CUPS
 // scheduler: what it shows and what its confirmation writes into the
 // report system.
-#include "audit/dtformsetup.h"
+#include "common/dtformsetup.h"
 #include "platform/reports/renderers.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"

@@ -1,8 +1,9 @@
-#include "audit/salidagrilla.h"
+#include "common/salidagrilla.h"
 
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -102,7 +103,8 @@ QMenu* SalidaGrilla::PopupMenu1() {
     auto item = [this](const QString& texto, const char* nombre, void (SalidaGrilla::*accion)()) {
         QAction* a = menu_->addAction(texto);
         a->setObjectName(QString::fromLatin1(nombre));
-        connect(a, &QAction::triggered, this, accion);
+        platform::connectGuarded(a, &QAction::triggered, ventana_,
+                                 [this, accion] { (this->*accion)(); });
     };
     item(QStringLiteral("&Copiar"), "ppmCopy", &SalidaGrilla::ppmCopyClick);
     item(QStringLiteral("Se&lecccionar todo"), "ppmSelectAll", &SalidaGrilla::ppmSelectAllClick);

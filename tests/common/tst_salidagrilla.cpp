@@ -1,11 +1,11 @@
 // Saving, copying, selecting and previewing a window's grid: the save
 // dialog, the type lists, the extension rule, the pop-up menu and the
 // preview, on a real result.
-#include "audit/salidagrilla.h"
+#include "common/salidagrilla.h"
 #include "platform/ansi.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
-#include "shell/aplicacion.h"
+#include "platform/ui/guard.h"
 #include "support/datosgrid.h"
 #include "support/fakedialogs.h"
 #include "support/testmain.h"
@@ -277,14 +277,14 @@ private slots:
         SalidaGrilla salida(ventana.get(), grilla, "Consulta", ListaTipos::InglesCinco);
         salida.usarMenuEn(grilla);
         QStringList errores;
-        Aplicacion::setHook([&](QObject*, const std::exception& e) { errores << e.what(); });
+        platform::setErrorHandler([&](QObject*, const std::exception& e) { errores << e.what(); });
         enfocarGrilla();
         const QString archivo = carpeta.filePath("no/hay/carpeta");
         FakeDialogs::actual().guardar.enqueue({archivo, 1});
         QAction* guardar = salida.PopupMenu1()->findChild<QAction*>("ppmSaveSelection");
         QMetaObject::invokeMethod(guardar, &QAction::trigger, Qt::QueuedConnection);
         QTRY_COMPARE(errores.size(), 1);
-        Aplicacion::setHook({});
+        platform::setErrorHandler({});
         QVERIFY(errores[0].contains(archivo + ".txt"));
     }
 

@@ -1,7 +1,8 @@
-#include "audit/dtformsetup.h"
+#include "common/dtformsetup.h"
 
 #include "platform/reports/renderers.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,15 +106,18 @@ TdtSetupForm::TdtSetupForm(QWidget* owner)
     todo->addLayout(botones);
     todo->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(PrinterRB, &QRadioButton::clicked, this, &TdtSetupForm::PrinterRBClick);
-    connect(PreviewRB, &QRadioButton::clicked, this, &TdtSetupForm::PreviewRBClick);
-    connect(FileRB, &QRadioButton::clicked, this, &TdtSetupForm::FileRBClick);
-    connect(editFileName, &QLineEdit::textChanged, this, &TdtSetupForm::editFileNameChange);
-    connect(FileNameSB, &QToolButton::clicked, this, &TdtSetupForm::FileNameSBClick);
-    connect(cboxFormat, &QComboBox::activated, this, &TdtSetupForm::cboxFormatChange);
-    connect(SetupBB, &QToolButton::clicked, this, &TdtSetupForm::SetupBBClick);
-    connect(bbtnOK, &QToolButton::clicked, this, &TdtSetupForm::bbtnOKClick);
-    connect(BitBtn1, &QToolButton::clicked, this, &TdtSetupForm::reject);
+    platform::connectGuarded(PrinterRB, &QRadioButton::clicked, this, [this] { PrinterRBClick(); });
+    platform::connectGuarded(PreviewRB, &QRadioButton::clicked, this, [this] { PreviewRBClick(); });
+    platform::connectGuarded(FileRB, &QRadioButton::clicked, this, [this] { FileRBClick(); });
+    platform::connectGuarded(editFileName, &QLineEdit::textChanged, this,
+                             [this] { editFileNameChange(); });
+    platform::connectGuarded(FileNameSB, &QToolButton::clicked, this,
+                             [this] { FileNameSBClick(); });
+    platform::connectGuarded(cboxFormat, &QComboBox::activated, this,
+                             [this] { cboxFormatChange(); });
+    platform::connectGuarded(SetupBB, &QToolButton::clicked, this, [this] { SetupBBClick(); });
+    platform::connectGuarded(bbtnOK, &QToolButton::clicked, this, [this] { bbtnOKClick(); });
+    platform::connectGuarded(BitBtn1, &QToolButton::clicked, this, [this] { reject(); });
     FormCreate();
 }
 

@@ -1,0 +1,55 @@
+#include "users/formulariousuario.h"
+
+#include "common/controles.h"
+#include "common/teclas.h"
+#include "platform/data/dataset.h"
+#include "users/controles.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+FormularioUsuario::FormularioUsuario(Sesion& sesion, QWidget* owner, const QString& nombre,
+                                     const QString& titulo, const QString& textoAdministrador)
+    : QDialog(owner)
+    , sesion_(sesion) {
+    setObjectName(nombre);
+    setWindowTitle(titulo);
+    CUsuario = usuarios::usuariosGenerales(sesion_, this, QStringLiteral("CUsuario"));
+    DBEdit1 = comun::nombrado(new QLineEdit(this), "DBEdit1");
+    DBEdit2 = comun::nombrado(new QLineEdit(this), "DBEdit2");
+    DBCheckBox1 = comun::nombrado(new QCheckBox(textoAdministrador, this), "DBCheckBox1");
+    DBCheckBox1->setLayoutDirection(Qt::RightToLeft);
+    Panel3 =
+        comun::panelEspera(this, QStringLiteral("Panel3"),
+                           QStringLiteral("Actualizando información en la BD de seguridad..."));
+    campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Código:"), DBEdit1);
+    campos->addRow(QStringLiteral("Nombre:"), DBEdit2);
+}
+
+QLineEdit* FormularioUsuario::campoClave(const QString& nombre) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(nombre);
+    edit->setMaxLength(8);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+void FormularioUsuario::terminar(const QString& textoSalir) {
+    auto* columna = new QVBoxLayout(this);
+    columna->addWidget(Panel3);
+    columna->addLayout(campos);
+    columna->addLayout(comun::barraGrabarSalir(
+        this, textoSalir, [this] { SpeedButton1Click(); }, [this] { SpeedButton3Click(); }));
+    comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { SpeedButton1Click(); }},
+                                {Qt::Key_Escape, [this] { SpeedButton3Click(); }}});
+}
+
+void FormularioUsuario::closeEvent(QCloseEvent* event) {
+    CUsuario->close();
+    QDialog::closeEvent(event);
+}
