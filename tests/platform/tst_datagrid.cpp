@@ -2,6 +2,7 @@
 // footer sums, check boxes, search, the permitted actions and cell editing.
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/ui/guard.h"
 #include "support/datosgrid.h"
 #include "support/fakedialogs.h"
 #include "support/testmain.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -345,6 +347,37 @@ private slots:
         QTRY_COMPARE(datos->valueAt(1, campo("NOMBRE")).toString(),
                      QStringLiteral("Nuevo, nombre"));
         QCOMPARE(datos->changeCount(), 1);
+    }
+
+    // A refused value goes to the error handler, never through Qt's item
+    // editing: the editor closes cleanly and the next value commits.
+    void valorRechazadoNoTrabaElEditor() {
+        QStringList errores;
+        platform::setErrorHandler(
+            [&](QObject*, const std::exception& e) { errores << QString::fromUtf8(e.what()); });
+        auto quitar = qScopeGuard([] { platform::setErrorHandler({}); });
+        GridColumn id{"ID"};
+        id.readOnly = false;
+        grid->setColumns({id, {"NOMBRE"}});
+        grid->setReadOnly(false);
+        const QModelIndex celda = grid->model()->index(0, campo("ID"));
+        auto escribir = [&](const QString& texto) {
+            grid->setCurrentIndex(celda);
+            grid->setFocus();
+            static_cast<QAbstractItemView*>(grid.get())->edit(celda);
+            auto* editor = grid->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(texto);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!grid->isEditing());
+        };
+        escribir(QStringLiteral("doce"));
+        QCOMPARE(errores.size(), 1);
+        QVERIFY(errores[0].contains(QStringLiteral("'doce' is not a valid value")));
+        QCOMPARE(datos->valueAt(0, campo("ID")).toInt(), 1);
+        escribir(QStringLiteral("42"));
+        QCOMPARE(errores.size(), 1);
+        QTRY_COMPARE(datos->valueAt(0, campo("ID")).toInt(), 42);
     }
 
     void listaDesplegableEscribeLoElegido() {

@@ -1,0 +1,171 @@
+// The operations of user administration called directly on a session,
+// without windows: a statement that fails half-way leaves what the
+// operation promises, and the working company's connection stays where
+// the session says.
+#include "apoyo.h"
+#include "platform/data/dataset.h"
+#include "session/sesion.h"
+#include "support/fakedialogs.h"
+#include "support/servidor.h"
+#include "support/testmain.h"
+#include "users/operaciones.h"
+
+#include <QTest>
+
+using platform::DataSet;
+using platform::FieldKind;
+
+namespace {
+// Option 999 of any module is refused by the company database, except
+// while a test lays out its rows.
+const char* kOpcionRechazada =
+    "create exception opcion_rechazada 'opcion rechazada';\n"
+    "set term ^ ;\n"
+    "create trigger rechaza_999 for acceso_usuario before insert or delete as begin\n"
+    "  if (coalesce(new.acus_opcion, old.acus_opcion) = 999 and\n"
+    "      rdb$get_context('USER_SESSION', 'PREPARANDO') is null) then\n"
+    "    exception opcion_rechazada;\n"
+    "end^\n"
+    "set term ; ^\n"
+    "commit;";
+} // namespace
+
+class TstOperaciones : public QObject {
+    Q_OBJECT
+    QString ubicacion;
+    std::unique_ptr<Sesion> p;
+
+    QStringList derechos(const QString& codigo) {
+        return apoyo::valores(ubicacion, "001/contabil.fdb",
+                              QStringLiteral("select acus_modulo || '|' || acus_opcion || '|' || "
+                                             "acus_si from acceso_usuario where user_cod = '%1' "
+                                             "order by 1")
+                                  .arg(codigo));
+    }
+    void usuarioConDerechos(const QString& codigo, const QString& filas) {
+        apoyo::sql(
+            ubicacion, "001/contabil.fdb",
+            QStringLiteral("select rdb$set_context('USER_SESSION', 'PREPARANDO', '1') "
+                           "from rdb$database;\n"
+                           "insert into usuario (user_cod, user_anocnt, user_percnt, sucu_id) "
+                           "values ('%1', '2026', 1, 1);\n%2\ncommit;")
+                .arg(codigo, filas));
+    }
+    void enLaCompaniaDeTrabajo() {
+        QVERIFY(p->ConMantenim.connected());
+        QCOMPARE(p->ConMantenim.param("Database"), p->rutaCompania("001"));
+    }
+    // What an operation raises, or empty.
+    static QString falla(const std::function<void()>& operacion) {
+        try {
+            operacion();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        ubicacion = ServidorPrueba::instancia().crearDatos();
+        apoyo::sql(ubicacion, "001/contabil.fdb", kOpcionRechazada);
+        p = apoyo::sesionAdministrador(ubicacion, "001");
+    }
+    void init() { FakeDialogs::actual().limpiar(); }
+
+    void grabarDerechosTodoONada() {
+        usuarioConDerechos("TOP1", "insert into acceso_usuario values ('TOP1', 'CAJA', 1, 'S');");
+        const QStringList antes = derechos("TOP1");
+        const QString error = falla([&] {
+            usuarios::grabarDerechos(p->ConMantenim, "TOP1",
+                                     {{"CAJA", 1, false}, {"CAJA", 2, true}, {"CAJA", 999, true}},
+                                     7);
+        });
+        QVERIFY2(error.startsWith("No se grabaron los accesos del usuario TOP1; se conservan"),
+                 qPrintable(error));
+        QCOMPARE(derechos("TOP1"), antes);
+        QCOMPARE(apoyo::valor(ubicacion, "001/contabil.fdb",
+                              "select sucu_id from usuario where user_cod = 'TOP1'"),
+                 "1");
+        enLaCompaniaDeTrabajo();
+        // The same save without the refused option goes through whole.
+        usuarios::grabarDerechos(p->ConMantenim, "TOP1", {{"CAJA", 1, false}, {"CAJA", 2, true}},
+                                 7);
+        QCOMPARE(derechos("TOP1"), (QStringList{"CAJA|1|N", "CAJA|2|S"}));
+    }
+
+    void copiarDerechosTodoONada() {
+        usuarioConDerechos("TOP2", "insert into acceso_usuario values ('TOP2', 'CAJA', 999, 'S');"
+                                   "insert into acceso_usuario values ('TOP2', 'CAJA', 5, 'S');");
+        usuarioConDerechos("TOP3", "insert into acceso_usuario values ('TOP3', 'VENTAS', 4, 'N');");
+        const QString error =
+            falla([&] { usuarios::copiarDerechos(p->ConMantenim, "TOP2", "TOP3"); });
+        QVERIFY2(error.startsWith("No se copiaron los accesos a TOP3; se conservan"),
+                 qPrintable(error));
+        QCOMPARE(derechos("TOP3"), QStringList{"VENTAS|4|N"});
+        enLaCompaniaDeTrabajo();
+    }
+
+    // Each statement is committed at once: a failure stops the later ones.
+    void borrarFilasSeDetieneEnLaQueFalla() {
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('TOP4', 'Nombre', 'N');"
+                   "insert into compania_usuario values ('001', 'TOP4'); commit;");
+        usuarioConDerechos("TOP4", "insert into acceso_usuario values ('TOP4', 'CAJA', 999, 'S');");
+        QVERIFY(!falla([&] {
+                     usuarios::borrarFilasUsuario(p->orvilex, p->ConMantenim, "TOP4");
+                 }).isEmpty());
+        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
+                               "select count(*) from usuario where usua_cod = 'TOP4'"),
+                 0);
+        QCOMPARE(apoyo::cuenta(ubicacion, "001/contabil.fdb",
+                               "select count(*) from usuario where user_cod = 'TOP4'"),
+                 1);
+        enLaCompaniaDeTrabajo();
+    }
+
+    // A company whose database cannot be opened stops the pass; what was
+    // done before stays and the working company's connection never moved.
+    void companiasConUnaBaseQueNoAbre() {
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('TOP5', 'Nombre', 'N');"
+                   "insert into compania (comp_cod, com_nombre) values ('009', 'Sin base');"
+                   "commit;");
+        DataSet* concesiones = p->cliente(p->TCompusuario, "CCompusuario",
+                                          {{"COMP_COD", FieldKind::FixedString, 3, true},
+                                           {"USUA_COD", FieldKind::String, 12, true}},
+                                          this);
+        concesiones->setFilter({{"USUA_COD", "TOP5"}});
+        concesiones->setFiltered(true);
+        concesiones->open();
+        DataSet* usuariosCia = p->cliente(p->TUser, "CUser",
+                                          {{"USER_COD", FieldKind::String, 10, true},
+                                           {"USER_ANOCNT", FieldKind::FixedString, 4},
+                                           {"USER_PERCNT", FieldKind::Integer},
+                                           {"SUCU_ID", FieldKind::Integer}},
+                                          this);
+        QStringList pasos;
+        const QString error = falla([&] {
+            usuarios::guardarCompanias(*p, {concesiones, usuariosCia}, "TOP5",
+                                       {{"002", true}, {"009", true}, {"003", true}},
+                                       QDate(2026, 12, 11),
+                                       [&](const QString& texto) { pasos << texto; });
+        });
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(apoyo::valor(ubicacion, "002/contabil.fdb",
+                              "select user_anocnt || '|' || user_percnt from usuario where "
+                              "user_cod = 'TOP5'"),
+                 "2026|11");
+        QCOMPARE(apoyo::cuenta(ubicacion, "003/contabil.fdb",
+                               "select count(*) from usuario where user_cod = 'TOP5'"),
+                 0);
+        QVERIFY(pasos.last().isEmpty()); // the status panel is hidden again
+        QCOMPARE(usuariosCia->connection(), &p->ConMantenim);
+        enLaCompaniaDeTrabajo();
+        delete concesiones;
+        delete usuariosCia;
+    }
+};
+
+TEST_CLASS(TstOperaciones)
+#include "tst_operaciones.moc"
