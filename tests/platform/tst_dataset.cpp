@@ -65,10 +65,13 @@ private slots:
         datos->setValue("USUA_COD", "BODEGA");
         datos->post();
         QString visto;
-        datos->onUpdateError = [&](DataSet&, const DbError& e, UpdateResponse&) { visto = e.text(); };
+        datos->onUpdateError = [&](DataSet&, const DbError& e, UpdateResponse&) {
+            visto = e.text();
+        };
         QCOMPARE(datos->applyUpdates(0), 1);
         QVERIFY(visto.contains("violation of PRIMARY"));
-        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'CAJERO'"), QString("José Ibáñez"));
+        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'CAJERO'"),
+                 QString("José Ibáñez"));
         QCOMPARE(leer("select count(*) from usuario where usua_cod = 'NUEVO1'"), QString("0"));
         QCOMPARE(datos->changeCount(), 3); // the log is kept for another try
         datos->cancelUpdates();
@@ -81,16 +84,19 @@ private slots:
         auto datos = usuarios();
         QVERIFY(datos->locate({"USUA_COD"}, {"VENDE01"}));
         // Someone else changes the row after it was read.
-        ServidorPrueba::instancia().isql(general(),
-                                         "update usuario set usua_admin = 'S' where usua_cod = 'VENDE01'; commit;");
+        ServidorPrueba::instancia().isql(
+            general(), "update usuario set usua_admin = 'S' where usua_cod = 'VENDE01'; commit;");
         datos->edit();
         datos->setValue("USUA_NOMBRE", "Otro nombre");
         datos->post();
         QString visto;
-        datos->onUpdateError = [&](DataSet&, const DbError& e, UpdateResponse&) { visto = e.text(); };
+        datos->onUpdateError = [&](DataSet&, const DbError& e, UpdateResponse&) {
+            visto = e.text();
+        };
         QCOMPARE(datos->applyUpdates(0), 1);
         QCOMPARE(visto, QString("Record not found or changed by another user"));
-        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'VENDE01'"), QString("Lucía Gómez Rincón"));
+        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'VENDE01'"),
+                 QString("Lucía Gómez Rincón"));
         // Read again, the same change goes through.
         datos->close();
         datos->open();
@@ -98,7 +104,8 @@ private slots:
         datos->edit();
         datos->setValue("USUA_NOMBRE", "Otro nombre");
         QCOMPARE(datos->applyUpdates(0), 0);
-        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'VENDE01'"), QString("Otro nombre"));
+        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = 'VENDE01'"),
+                 QString("Otro nombre"));
     }
 
     void comillasYAcentosIdaYVuelta() {
@@ -109,7 +116,8 @@ private slots:
         datos->setValue("USUA_NOMBRE", nombre);
         datos->setValue("USUA_ADMIN", "N");
         QCOMPARE(datos->applyUpdates(0), 0);
-        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = " + quoted("O'BRIEN")), nombre);
+        QCOMPARE(leer("select usua_nombre from usuario where usua_cod = " + quoted("O'BRIEN")),
+                 nombre);
         datos->close();
         datos->setFilter({{"USUA_NOMBRE", nombre}});
         datos->setFiltered(true);
@@ -120,7 +128,8 @@ private slots:
         QCOMPARE(datos->rowCount(), 1);
         datos->remove();
         QCOMPARE(datos->applyUpdates(0), 0);
-        QCOMPARE(leer("select count(*) from usuario where usua_cod = " + quoted("O'BRIEN")), QString("0"));
+        QCOMPARE(leer("select count(*) from usuario where usua_cod = " + quoted("O'BRIEN")),
+                 QString("0"));
     }
 
     void camposObligatoriosAlGrabar() {
@@ -150,7 +159,8 @@ private slots:
         empresa.setParam("User_Name", "GERENTE");
         empresa.setParam("password", "gerente");
         DataSet datos("CFacturas", &empresa);
-        datos.setCommandText("select fact_num, fact_total, fact_fecha from facturas where fact_num <= ?", {30});
+        datos.setCommandText(
+            "select fact_num, fact_total, fact_fecha from facturas where fact_num <= ?", {30});
         datos.open();
         QCOMPARE(datos.rowCount(), 10);
         const int total = datos.fieldIndex("FACT_TOTAL");
@@ -159,12 +169,54 @@ private slots:
         qint64 suma = 0;
         for (int r = 0; r < datos.rowCount(); ++r)
             suma += datos.scaledAt(r, total);
-        QCOMPARE(scaledToText(suma, 2), leer_en(empresa, "select sum(fact_total) from facturas where fact_num <= 30"));
+        QCOMPARE(scaledToText(suma, 2),
+                 leer_en(empresa, "select sum(fact_total) from facturas where fact_num <= 30"));
         datos.setSort({{total, true}});
         for (int r = 1; r < datos.rowCount(); ++r)
             QVERIFY(datos.scaledAt(r - 1, total) >= datos.scaledAt(r, total));
-        datos.setRowPredicate([&](int stored) { return datos.storedValue(stored, 0).toInt() > 15; });
+        datos.setRowPredicate(
+            [&](int stored) { return datos.storedValue(stored, 0).toInt() > 15; });
         QCOMPARE(datos.rowCount(), 5);
+    }
+
+    // A decimal is written as its exact text (beyond the 15 digits a double
+    // keeps) and a row is found again by its decimal when it is changed.
+    void decimalLargoEncuentraSuFila() {
+        bool ok = false;
+        ServidorPrueba::instancia().isql(
+            ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"),
+            "create table grandes (id integer, monto numeric(18,2), nota varchar(10));\n"
+            "commit;\ninsert into grandes values (1, 1234.50, 'a');\n"
+            "grant all on grandes to public;\ncommit;",
+            &ok);
+        QVERIFY(ok);
+        Connection empresa("empresa_grande");
+        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
+        empresa.setParam("User_Name", "GERENTE");
+        empresa.setParam("password", "gerente");
+        DataSet datos("CGrandes", &empresa);
+        datos.setCommandText("select id, monto, nota from grandes");
+        datos.setUpdateTable("GRANDES");
+        datos.open();
+        QCOMPARE(datos.value("MONTO").toString(), QString("1234.50"));
+        datos.edit();
+        datos.setValue("NOTA", "b");
+        datos.post();
+        QCOMPARE(datos.applyUpdates(0), 0);
+        datos.append();
+        datos.setValue("ID", 2);
+        datos.setValue("MONTO", "9876543210987654.32");
+        datos.post();
+        QCOMPARE(datos.applyUpdates(0), 0);
+        QCOMPARE(leer_en(empresa, "select nota from grandes where id = 1"), QString("b"));
+        datos.locate({"ID"}, {2});
+        datos.edit();
+        datos.setValue("NOTA", "c");
+        datos.post();
+        QCOMPARE(datos.applyUpdates(0), 0);
+        QCOMPARE(leer_en(empresa, "select nota from grandes where id = 2"), QString("c"));
+        QCOMPARE(leer_en(empresa, "select cast(monto as varchar(30)) from grandes where id = 2"),
+                 QString("9876543210987654.32"));
     }
 
 private:

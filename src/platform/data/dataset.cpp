@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -323,7 +324,8 @@ struct DataSet::Store {
         case FieldKind::Float:
             return c.real[row];
         case FieldKind::Numeric:
-            return double(c.num[row]) / double(pow10(c.scale));
+            // Exact decimal text: a double keeps only 15 significant digits.
+            return scaledToText(c.num[row], c.scale);
         case FieldKind::Date:
             return QDate::fromJulianDay(c.num[row]);
         case FieldKind::Time:
@@ -416,6 +418,23 @@ void DataSet::open() {
     fetch(query);
 }
 
+namespace {
+// The field kind of a driver's value type; texts by their SQL type.
+FieldKind kindOf(int metaType, int sqlType) {
+    static const QHash<int, FieldKind> kinds{
+        {QMetaType::Int, FieldKind::Integer},        {QMetaType::LongLong, FieldKind::LargeInt},
+        {QMetaType::Double, FieldKind::Float},       {QMetaType::Float, FieldKind::Float},
+        {QMetaType::QDate, FieldKind::Date},         {QMetaType::QTime, FieldKind::Time},
+        {QMetaType::QDateTime, FieldKind::DateTime}, {QMetaType::QByteArray, FieldKind::Blob}};
+    const auto kind = kinds.constFind(metaType);
+    if (kind != kinds.constEnd())
+        return *kind;
+    return sqlType == kSqlText   ? FieldKind::FixedString
+           : sqlType == kSqlBlob ? FieldKind::Memo
+                                 : FieldKind::String;
+}
+} // namespace
+
 QList<FieldDef> DataSet::fieldsOf(const QSqlRecord& record) {
     QList<FieldDef> fields;
     for (int i = 0; i < record.count(); ++i) {
@@ -424,35 +443,7 @@ QList<FieldDef> DataSet::fieldsOf(const QSqlRecord& record) {
         def.name = f.name();
         def.size = int(f.length());
         const int sqlType = f.typeID() & ~1;
-        switch (f.metaType().id()) {
-        case QMetaType::Int:
-            def.kind = FieldKind::Integer;
-            break;
-        case QMetaType::LongLong:
-            def.kind = FieldKind::LargeInt;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            def.kind = FieldKind::Float;
-            break;
-        case QMetaType::QDate:
-            def.kind = FieldKind::Date;
-            break;
-        case QMetaType::QTime:
-            def.kind = FieldKind::Time;
-            break;
-        case QMetaType::QDateTime:
-            def.kind = FieldKind::DateTime;
-            break;
-        case QMetaType::QByteArray:
-            def.kind = FieldKind::Blob;
-            break;
-        default:
-            def.kind = sqlType == kSqlText   ? FieldKind::FixedString
-                       : sqlType == kSqlBlob ? FieldKind::Memo
-                                             : FieldKind::String;
-            break;
-        }
+        def.kind = kindOf(f.metaType().id(), sqlType);
         const bool scaledInteger =
             sqlType == kSqlInt64 || sqlType == kSqlLong || sqlType == kSqlShort;
         if (scaledInteger && f.precision() > 0) {
@@ -1118,6 +1109,17 @@ QString DataSet::writeTable() const {
     return tableName_;
 }
 
+namespace {
+// The place of a bound value in a statement. The driver converts a value
+// bound to an exact decimal through a double; a decimal travels as its
+// text instead and the server reads it exactly.
+QString placeholder(const FieldDef& def) {
+    if (def.kind != FieldKind::Numeric)
+        return QStringLiteral("?");
+    return QStringLiteral("CAST(CAST(? AS VARCHAR(40)) AS NUMERIC(18, %1))").arg(def.scale);
+}
+} // namespace
+
 void DataSet::applyOne(QSqlQuery& query, int stored) {
     const QString table = writeTable();
     const RowStatus s = status_[stored];
@@ -1132,7 +1134,7 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
             if (original.value(f).isNull()) {
                 conditions << def.name + QStringLiteral(" IS NULL");
             } else {
-                conditions << def.name + QStringLiteral(" = ?");
+                conditions << def.name + QStringLiteral(" = ") + placeholder(def);
                 values << original.value(f);
             }
         }
@@ -1140,16 +1142,17 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
     QString sql;
     if (s == RowStatus::Inserted) {
         QStringList names;
+        QStringList places;
         for (int f = 0; f < fieldCount(); ++f) {
             const QVariant v = store_->get(stored, f);
             if (fields_[f].calculated || v.isNull())
                 continue;
             names << fields_[f].name;
+            places << placeholder(fields_[f]);
             values << v;
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(QStringLiteral(", ")),
-                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                  .arg(table, names.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
     } else if (s == RowStatus::Deleted) {
         addConditions(originals_[stored]);
         sql = QStringLiteral("DELETE FROM %1 WHERE %2")
@@ -1161,7 +1164,7 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
             if (fields_[f].calculated ||
                 (v == original.value(f) && v.isNull() == original.value(f).isNull()))
                 continue;
-            assignments << fields_[f].name + QStringLiteral(" = ?");
+            assignments << fields_[f].name + QStringLiteral(" = ") + placeholder(fields_[f]);
             values << v;
         }
         if (assignments.isEmpty())

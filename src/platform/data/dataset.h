@@ -117,6 +117,8 @@ public:
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
 
+    // Values of the current row; a Numeric field's value is its exact
+    // decimal text ("1234567890123456.78").
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
     QString text(const QString& field) const;
