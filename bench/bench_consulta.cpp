@@ -38,37 +38,17 @@ double segundosIsql = 0;
 
 void preparar() {
     carpeta = std::make_unique<QTemporaryDir>();
-    base = ServidorPrueba::ruta(ServidorPrueba::instancia().crearDatos(true),
-                                QStringLiteral("001/contabil.fdb"));
-    bool ok = false;
-    const QString salida = ServidorPrueba::instancia().isql(base, QStringLiteral(R"(
-create table movimientos (id integer, codigo char(8), nombre varchar(40), fecha date,
-    creado timestamp, cantidad integer, valor numeric(15,2), precio double precision,
-    nota varchar(60));
-commit;
-set term ^;
-execute block as
-declare i integer = 1;
-begin
-  while (i <= 200000) do begin
-    insert into movimientos values (:i, 'M' || lpad(:i, 7, '0'), 'Movimiento de prueba ' || :i,
-      dateadd(mod(:i, 3650) day to date '2020-01-01'),
-      dateadd(:i second to timestamp '2026-01-01 08:00:00'), mod(:i * 7, 1000),
-      mod(:i * 37, 10000000) / 100.0, :i / 7.0, 'Nota ' || mod(:i, 97) || ', con coma');
-    i = i + 1;
-  end
-end^
-set term ;^
-commit;
-)"),
-                                                            &ok);
-    if (!ok)
-        qFatal("bench_consulta: %s", qPrintable(salida));
-    conexion = std::make_unique<Connection>(QStringLiteral("ConMantenim"));
-    conexion->setParam(QStringLiteral("Database"), base);
-    conexion->setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    conexion->setParam(QStringLiteral("password"), ServidorPrueba::instancia().claveSysdba());
-    conexion->connect();
+    base = ServidorPrueba::instancia().baseConScript(
+        QStringLiteral("create table movimientos (id integer, codigo char(8), nombre varchar(40), "
+                       "fecha date, creado timestamp, cantidad integer, valor numeric(15,2), "
+                       "precio double precision, nota varchar(60));\ncommit;\n") +
+        insertarFilas(QStringLiteral("movimientos"), kFilas,
+                      QStringLiteral(":i, 'M' || lpad(:i, 7, '0'), 'Movimiento de prueba ' || :i, "
+                                     "dateadd(mod(:i, 3650) day to date '2020-01-01'), "
+                                     "dateadd(:i second to timestamp '2026-01-01 08:00:00'), "
+                                     "mod(:i * 7, 1000), mod(:i * 37, 10000000) / 100.0, :i / 7.0, "
+                                     "'Nota ' || mod(:i, 97) || ', con coma'")));
+    conexion = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("ConMantenim"));
 }
 
 // A field of /proc/self/status in kB (VmHWM: resident high-water mark).

@@ -37,36 +37,18 @@ const char* kConsulta = "select id, codigo, nombre, fecha, cantidad, valor, desc
 
 void preparar() {
     carpeta = std::make_unique<QTemporaryDir>();
-    base = ServidorPrueba::ruta(ServidorPrueba::instancia().crearDatos(true),
-                                QStringLiteral("001/contabil.fdb"));
-    bool ok = false;
-    const QString salida = ServidorPrueba::instancia().isql(base, QStringLiteral(R"(
-create table articulos (id integer, codigo varchar(10), nombre varchar(40), fecha date,
-    cantidad integer, valor numeric(15,2), descripcion varchar(60), estado char(1));
-commit;
-set term ^;
-execute block as
-declare i integer = 1;
-begin
-  while (i <= 200000) do begin
-    insert into articulos values (:i, 'A' || lpad(:i, 8, '0'), 'Artículo de prueba ' || :i,
-      dateadd(mod(:i, 3650) day to date '2020-01-01'), mod(:i * 7, 1000),
-      mod(:i * 37, 100000) / 100.0, 'Descripción "larga", con comas ' || mod(:i, 97),
-      iif(mod(:i, 2) = 0, 'S', 'N'));
-    i = i + 1;
-  end
-end^
-set term ;^
-commit;
-)"),
-                                                            &ok);
-    if (!ok)
-        qFatal("bench_export: %s", qPrintable(salida));
-    conexion = std::make_unique<Connection>(QStringLiteral("bench"));
-    conexion->setParam(QStringLiteral("Database"), base);
-    conexion->setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    conexion->setParam(QStringLiteral("password"), ServidorPrueba::instancia().claveSysdba());
-    conexion->connect();
+    base = ServidorPrueba::instancia().baseConScript(
+        QStringLiteral(
+            "create table articulos (id integer, codigo varchar(10), nombre varchar(40), "
+            "fecha date, cantidad integer, valor numeric(15,2), descripcion varchar(60), "
+            "estado char(1));\ncommit;\n") +
+        insertarFilas(QStringLiteral("articulos"), kFilas,
+                      QStringLiteral(":i, 'A' || lpad(:i, 8, '0'), 'Artículo de prueba ' || :i, "
+                                     "dateadd(mod(:i, 3650) day to date '2020-01-01'), "
+                                     "mod(:i * 7, 1000), mod(:i * 37, 100000) / 100.0, "
+                                     "'Descripción \"larga\", con comas ' || mod(:i, 97), "
+                                     "iif(mod(:i, 2) = 0, 'S', 'N')")));
+    conexion = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("bench"));
     datos = std::make_unique<DataSet>(QStringLiteral("CArticulos"), conexion.get());
     datos->setCommandText(QString::fromLatin1(kConsulta));
     datos->open();

@@ -6,6 +6,7 @@
 #include "config/parametros.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/datanavigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
@@ -228,29 +229,11 @@ QWidget* Tfconfiguracion::construirBusqueda() {
     DBGridEh2->setColumns({{"CONF_MODULO"}, {"CONF_CATEGORIA"}, {"CONF_PROPIEDAD"}, respuesta});
     DBGridEh2->setReadOnly(true);
 
-    auto* navegador = new QWidget(GroupBox1);
+    auto* navegador = new platform::DataNavigator(
+        GroupBox1, platform::DataNavigator::First | platform::DataNavigator::Prior |
+                       platform::DataNavigator::Next | platform::DataNavigator::Last);
     navegador->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* botones = new QHBoxLayout(navegador);
-    botones->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* nombre;
-        QStyle::StandardPixmap imagen;
-        void (DataSet::*mover)();
-    } pasos[] = {{"nbFirst", QStyle::SP_MediaSkipBackward, &DataSet::first},
-                 {"nbPrior", QStyle::SP_MediaSeekBackward, &DataSet::prior},
-                 {"nbNext", QStyle::SP_MediaSeekForward, &DataSet::next},
-                 {"nbLast", QStyle::SP_MediaSkipForward, &DataSet::last}};
-    for (const auto& paso : pasos) {
-        auto* b = new QToolButton(navegador);
-        b->setObjectName(QLatin1String(paso.nombre));
-        b->setIcon(style()->standardIcon(paso.imagen));
-        botones->addWidget(b);
-        comun::alPulsar(b, this, [this, mover = paso.mover] {
-            if (CBuscar->isOpen())
-                (CBuscar->*mover)();
-        });
-    }
-    botones->addStretch(1);
+    navegador->setDataSet(CBuscar);
 
     auto* fila = new QHBoxLayout;
     fila->addWidget(etiqueta);

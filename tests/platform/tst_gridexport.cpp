@@ -168,22 +168,14 @@ private slots:
         // whose allocation table needs the header's extension sectors.
         const QString base = datosgrid::baseDeDatos();
         bool ok = false;
-        ServidorPrueba::instancia().isql(base, QStringLiteral(R"(
-create table muchas (id integer, nombre varchar(100), valor numeric(12,2));
-commit;
-set term ^;
-execute block as
-declare i integer = 1;
-begin
-  while (i <= 70000) do begin
-    insert into muchas values (:i, rpad('Fila ' || :i || ' ñ', 100, '.'), :i / 100.0);
-    i = i + 1;
-  end
-end^
-set term ;^
-commit;
-)"),
-                                         &ok);
+        ServidorPrueba::instancia().isql(
+            base,
+            QStringLiteral("create table muchas (id integer, nombre varchar(100), "
+                           "valor numeric(12,2));\ncommit;\n") +
+                insertarFilas(QStringLiteral("muchas"), 70000,
+                              QStringLiteral(":i, rpad('Fila ' || :i || ' ñ', 100, '.'), "
+                                             ":i / 100.0")),
+            &ok);
         QVERIFY(ok);
         DataSet muchas(QStringLiteral("CMuchas"), conexion.get());
         muchas.setCommandText(QStringLiteral("select * from muchas order by id"));

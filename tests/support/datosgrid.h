@@ -17,10 +17,7 @@ inline QString baseDeDatos() {
     static QString base;
     if (!base.isEmpty())
         return base;
-    const QString ubicacion = ServidorPrueba::instancia().crearDatos(true);
-    base = ServidorPrueba::ruta(ubicacion, QStringLiteral("001/contabil.fdb"));
-    bool ok = false;
-    const QString salida = ServidorPrueba::instancia().isql(base, QStringLiteral(R"(
+    base = ServidorPrueba::instancia().baseConScript(QStringLiteral(R"(
 create table prueba_grid (id integer, nombre varchar(60), valor numeric(15,2), fecha date,
     activo char(1), nota varchar(700) character set utf8);
 create table sumas (id integer, valor numeric(18,2));
@@ -32,33 +29,16 @@ insert into prueba_grid values (3, 'Mañana €uro', -20.05, null, 'S', rpad('é
 insert into prueba_grid values (4, 'mapa <b>&amp;</b>', 0.20, '2026-12-31', 'N',
     'tab' || ascii_char(9) || 'x');
 insert into prueba_grid values (5, 'Zeta', 100000.00, '2025-06-30', null, 'Ω fuera');
-set term ^;
-execute block as
-declare i integer = 0;
-begin
-  while (i < 1000) do begin
-    insert into sumas values (:i, 0.10);
-    i = i + 1;
-  end
-  insert into sumas values (1000, 90071992547409.92);
-end^
-set term ;^
+insert into sumas values (1000, 90071992547409.92);
 commit;
-)"),
-                                                            &ok);
-    if (!ok)
-        qFatal("datosgrid: %s", qPrintable(salida));
+)") + insertarFilas(QStringLiteral("sumas"), 1000, QStringLiteral(":i - 1, 0.10")));
     return base;
 }
 
 inline std::unique_ptr<platform::Connection> conexion() {
     static int n = 0;
-    auto c = std::make_unique<platform::Connection>(QStringLiteral("grid%1").arg(++n));
-    c->setParam(QStringLiteral("Database"), baseDeDatos());
-    c->setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
-    c->setParam(QStringLiteral("password"), ServidorPrueba::instancia().claveSysdba());
-    c->connect();
-    return c;
+    return ServidorPrueba::instancia().conexionSysdba(baseDeDatos(),
+                                                      QStringLiteral("grid%1").arg(++n));
 }
 
 } // namespace datosgrid

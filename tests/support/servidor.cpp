@@ -1,5 +1,7 @@
 #include "support/servidor.h"
 
+#include "platform/data/connection.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -83,6 +85,42 @@ QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* 
     if (ok)
         *ok = proceso.exitCode() == 0 && !salida.contains(QLatin1String("Statement failed"));
     return salida;
+}
+
+QString ServidorPrueba::baseConScript(const QString& script) {
+    const QString base = ruta(crearDatos(true), QStringLiteral("001/contabil.fdb"));
+    bool ok = false;
+    const QString salida = isql(base, script, &ok);
+    if (!ok)
+        qFatal("isql: %s", qPrintable(salida));
+    return base;
+}
+
+std::unique_ptr<platform::Connection> ServidorPrueba::conexionSysdba(const QString& database,
+                                                                     const QString& nombre) {
+    auto c = std::make_unique<platform::Connection>(nombre);
+    c->setParam(QStringLiteral("Database"), database);
+    c->setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    c->setParam(QStringLiteral("password"), clave_);
+    c->connect();
+    return c;
+}
+
+QString insertarFilas(const QString& tabla, int filas, const QString& valores) {
+    return QStringLiteral("set term ^;\n"
+                          "execute block as\n"
+                          "declare i integer = 1;\n"
+                          "begin\n"
+                          "  while (i <= %2) do begin\n"
+                          "    insert into %1 values (%3);\n"
+                          "    i = i + 1;\n"
+                          "  end\n"
+                          "end^\n"
+                          "set term ;^\n"
+                          "commit;\n")
+        .arg(tabla)
+        .arg(filas)
+        .arg(valores);
 }
 
 void alAbrirModal(const QString& objeto, std::function<void(QWidget*)> accion) {

@@ -8,6 +8,14 @@
 // The private Firebird server of the test run. scripts/test starts it and
 // exports FB_PORT and FB_PASSWORD; a test program started by hand starts
 // its own and stops it at exit.
+namespace platform {
+class Connection;
+}
+
+// An execute block inserting `filas` rows into `tabla`: each row's values
+// are `valores`, SQL in which :i is the row number from 1.
+QString insertarFilas(const QString& tabla, int filas, const QString& valores);
+
 class ServidorPrueba {
 public:
     static ServidorPrueba& instancia();
@@ -22,6 +30,12 @@ public:
     static QString ruta(const QString& ubicacion, const QString& relativa);
     // Runs SQL through isql-fb as SYSDBA on a database; returns isql's output.
     QString isql(const QString& database, const QString& sql, bool* ok = nullptr);
+    // A fresh empty company database with `script` run on it (a failing
+    // script ends the program); returns its path.
+    QString baseConScript(const QString& script);
+    // An open SYSDBA connection on a database.
+    std::unique_ptr<platform::Connection> conexionSysdba(const QString& database,
+                                                         const QString& nombre);
 
     ~ServidorPrueba();
 
