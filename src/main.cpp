@@ -1,11 +1,14 @@
 #include "platform/data/dataset.h"
 #include "shell/aplicacion.h"
 #include "shell/aspecto.h"
+#include "shell/lineaordenes.h"
 #include "shell/principal.h"
 
 #include <QScreen>
 
 int main(int argc, char** argv) {
+    if (const int salida = lineaordenes::atender(argc, argv); salida >= 0)
+        return salida;
     platform::settleLocalTimeZone();
     Aplicacion app(argc, argv);
     aplicarAspecto(app);
