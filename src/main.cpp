@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     if (const int salida = lineaordenes::atender(argc, argv); salida >= 0)
         return salida;
+    // Matches the installed desktop entry (window grouping, Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvilex-mantenimiento"));
     platform::settleLocalTimeZone();
     Aplicacion app(argc, argv);
     aplicarAspecto(app);
