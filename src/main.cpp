@@ -1,10 +1,15 @@
 #include "platform/ui/application.h"
 #include "shell/aspecto.h"
+#include "shell/lineaordenes.h"
 #include "shell/principal.h"
 
 #include <QScreen>
 
 int main(int argc, char** argv) {
+    if (const int salida = lineaordenes::atender(argc, argv); salida >= 0)
+        return salida;
+    // Matches the installed desktop entry (window grouping, Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvilex-mantenimiento"));
     platform::settleLocalTimeZone();
     platform::Application app(argc, argv);
     aplicarAspecto(app);
