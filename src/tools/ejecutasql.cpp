@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,7 +29,11 @@ Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
     , sesion_(sesion) {
     setObjectName(QStringLiteral("fejecutasql"));
     setWindowTitle(QStringLiteral("Ejecutar script SQL"));
+    // The program's own folder; an installed program's folder is not the
+    // user's to write, and then the application folder takes its place.
     carpeta_programa = QCoreApplication::applicationDirPath();
+    if (!QFileInfo(carpeta_programa).isWritable())
+        carpeta_programa = sesion_.Diraplicacion();
     construir();
     Rutaisql->setText(QDir::toNativeSeparators(herramientas::carpetaIsqlPredeterminada()));
     comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});

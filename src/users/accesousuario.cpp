@@ -121,15 +121,7 @@ Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
     resize(431, 560);
     Sesion& p = sesion_;
     Connection& cia = *conexion_;
-    CCompania = p.cliente(p.TCompania, QStringLiteral("CCompania"),
-                          {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
-                           {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80},
-                           {QStringLiteral("COMP_NIT"), FieldKind::String, 20},
-                           {QStringLiteral("COMP_LOGO"), FieldKind::Blob, 0},
-                           {QStringLiteral("COMP_DIR"), FieldKind::String, 140},
-                           {QStringLiteral("COMP_TELS"), FieldKind::String, 140},
-                           {QStringLiteral("COMP_ENCABEZADO"), FieldKind::String, 140}},
-                          this);
+    CCompania = usuarios::companias(sesion_, this, QStringLiteral("CCompania"));
     CUsuario = usuarios::usuariosGenerales(p, this, QStringLiteral("CUsuario"));
     CAgencias = p.cliente(Sesion::en(p.TAgencias, cia), QStringLiteral("CAgencias"),
                           {{QStringLiteral("SUCU_ID"), FieldKind::Integer, 0, true},

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/accesousuario.h"
+#include "users/controles.h"
 #include "users/operaciones.h"
 
 #include <QCloseEvent>
@@ -34,15 +35,7 @@ Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
                                    {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
                                     {QStringLiteral("USUA_COD"), FieldKind::String, 12, true}},
                                    this);
-    CCompania = sesion_.cliente(sesion_.TCompania, QStringLiteral("CCompania"),
-                                {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
-                                 {QStringLiteral("COM_NOMBRE"), FieldKind::String, 80},
-                                 {QStringLiteral("COMP_NIT"), FieldKind::String, 20},
-                                 {QStringLiteral("COMP_LOGO"), FieldKind::Blob, 0},
-                                 {QStringLiteral("COMP_DIR"), FieldKind::String, 140},
-                                 {QStringLiteral("COMP_TELS"), FieldKind::String, 140},
-                                 {QStringLiteral("COMP_ENCABEZADO"), FieldKind::String, 140}},
-                                this);
+    CCompania = usuarios::companias(sesion_, this, QStringLiteral("CCompania"));
     CUser = sesion_.cliente(sesion_.TUser, QStringLiteral("CUser"),
                             {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
                              {QStringLiteral("USER_ANOCNT"), FieldKind::FixedString, 4},

@@ -13,4 +13,7 @@ namespace usuarios {
 // TUsuario) with its three fields.
 platform::DataSet* usuariosGenerales(Sesion& sesion, QObject* dueno, const QString& nombre);
 
+// The client dataset over the general database's COMPANIA (TCompania).
+platform::DataSet* companias(Sesion& sesion, QObject* dueno, const QString& nombre);
+
 } // namespace usuarios
