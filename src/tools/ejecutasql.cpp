@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using platform::Dialogs;
 
@@ -142,14 +143,30 @@ void Tfejecutasql::SpeedButton5Click() {
         Dialogs::instance().beep();
         return;
     }
+    // The script file is Windows-1252: a character it lacks would reach the
+    // server as a '?' nobody typed.
+    const QString faltan = herramientas::caracteresSinAnsi(Memo1->toPlainText());
+    if (!faltan.isEmpty()) {
+        Dialogs::instance().notice(
+            this, QStringLiteral("El script tiene caracteres que no existen en la página de "
+                                 "códigos Windows-1252: %1. No se ejecutó.")
+                      .arg(QStringList(faltan.begin(), faltan.end()).join(QStringLiteral(" "))));
+        return;
+    }
     Panel4->show();
     Panel4->raise();
     Panel4->repaint();
     try {
         herramientas::guardarScript(rutaScript(), Memo1->toPlainText());
         // The tool appends to its output file: start it empty, so the box
-        // shows this run's output only.
-        QFile(rutaResultado()).resize(0);
+        // shows this run's output only, never an earlier run's.
+        QFile resultado(rutaResultado());
+        if (resultado.exists() && !resultado.resize(0))
+            throw std::runtime_error(
+                QStringLiteral("No se pudo vaciar el archivo de resultados \"%1\" (%2). El script "
+                               "no se ejecutó.")
+                    .arg(QDir::toNativeSeparators(rutaResultado()), resultado.errorString())
+                    .toStdString());
     } catch (...) {
         Panel4->hide();
         throw;

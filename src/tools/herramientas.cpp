@@ -1,6 +1,7 @@
 #include "tools/herramientas.h"
 
 #include "platform/ansi.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QWidget>
 #include <stdexcept>
 
@@ -27,6 +29,27 @@ QString sentenciaProcedimiento(const QString& procedimiento, const QString& desd
         if (!titulos[n].isEmpty())
             sql += QLatin1Char(',') + platform::quoted(valores.value(n));
     return sql + QLatin1Char(')');
+}
+
+QString procedimientoSeleccionable(platform::Connection& conexion, const QString& nombre) {
+    // Type 1: a procedure that returns rows.
+    DataSet procedimientos(QStringLiteral("CProcedimientos"), &conexion);
+    procedimientos.setCommandText(
+        QStringLiteral("select trim(rdb$procedure_name) from rdb$procedures where "
+                       "rdb$procedure_type = 1 and rdb$procedure_name in (?, ?)"),
+        {nombre.trimmed(), nombre.trimmed().toUpper()});
+    procedimientos.open();
+    QString encontrado;
+    for (int r = 0; r < procedimientos.rowCount(); ++r)
+        if (encontrado.isEmpty() || procedimientos.textAt(r, 0) == nombre.trimmed())
+            encontrado = procedimientos.textAt(r, 0);
+    if (encontrado.isEmpty())
+        return {};
+    static const QRegularExpression simple(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (simple.match(encontrado).hasMatch())
+        return encontrado;
+    return QLatin1Char('"') +
+           QString(encontrado).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 bool esNumerica(const FieldDef& campo) {
@@ -129,6 +152,20 @@ QProcessEnvironment entornoIsql(const QString& usuario, const QString& clave) {
     entorno.insert(QStringLiteral("ISC_USER"), usuario);
     entorno.insert(QStringLiteral("ISC_PASSWORD"), clave);
     return entorno;
+}
+
+QString caracteresSinAnsi(const QString& texto) {
+    QString faltan;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        // A character outside the basic plane is a pair of code units.
+        const qsizetype largo = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString caracter = texto.mid(i, largo);
+        if (platform::fromAnsi(platform::toAnsi(caracter)) != caracter &&
+            !faltan.contains(caracter))
+            faltan += caracter;
+        i += largo - 1;
+    }
+    return faltan;
 }
 
 void guardarScript(const QString& ruta, const QString& texto) {

@@ -11,6 +11,7 @@
 class QWidget;
 
 namespace platform {
+class Connection;
 class DataSet;
 struct FieldDef;
 } // namespace platform
@@ -25,6 +26,12 @@ namespace herramientas {
 QString sentenciaProcedimiento(const QString& procedimiento, const QString& desde,
                                const QString& hasta, const QStringList& titulos,
                                const QStringList& valores);
+
+// The registered name of a procedure as an identifier of the statement: an
+// existing selectable procedure of the database the connection is on, by
+// its stored name (quoted when it is no plain name). Empty when there is
+// none: a registered name is never pasted into SQL as it stands.
+QString procedimientoSeleccionable(platform::Connection& conexion, const QString& nombre);
 
 // Integer, numeric, decimal and floating columns: the ones that are summed.
 bool esNumerica(const platform::FieldDef& campo);
@@ -59,6 +66,9 @@ QString rutaBasePrincipal(const QString& servidor, const QString& compania);
 QStringList argumentosIsql(const QString& script, const QString& resultado, const QString& base);
 // The credentials travel in the environment, never on the command line.
 QProcessEnvironment entornoIsql(const QString& usuario, const QString& clave);
+
+// The characters of a text that Windows-1252 lacks, each once, in order.
+QString caracteresSinAnsi(const QString& texto);
 
 // Writes the script: every line followed by CR LF, Windows-1252. Throws
 // std::runtime_error when the file cannot be written.

@@ -183,9 +183,18 @@ void Tfprocusr::SpeedButton5Click() {
         valores << cajas[n]->text();
     }
     Dialogs& dialogos = Dialogs::instance();
+    const QString registrado = LProceso->currentData().toString();
+    const QString procedimiento =
+        herramientas::procedimientoSeleccionable(*CProcusr->connection(), registrado);
+    if (procedimiento.isEmpty()) {
+        dialogos.error(this, QStringLiteral("El procedimiento \"%1\" no existe en la base de "
+                                            "datos o no devuelve filas.")
+                                 .arg(registrado));
+        return;
+    }
     CProcusr->setCommandText(herramientas::sentenciaProcedimiento(
-        LProceso->currentData().toString(), dialogos.shortDate(EFecIni->date()),
-        dialogos.shortDate(EFecFin->date()), titulos, valores));
+        procedimiento, dialogos.shortDate(EFecIni->date()), dialogos.shortDate(EFecFin->date()),
+        titulos, valores));
     ejecutar();
 }
 

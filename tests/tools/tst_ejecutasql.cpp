@@ -159,6 +159,34 @@ private slots:
         v->close();
     }
 
+    // Nothing reaches the server as a '?' nobody typed.
+    void caracteresSinAnsiNoSeEjecutan() {
+        Tfejecutasql* v = abrir();
+        QFile::remove(programa + "/script.sql");
+        QVERIFY(ejecutar(v, "insert into t values ('Sucursal Ωmega 東京 Ñandú €');"));
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"El script tiene caracteres que no existen en la página de códigos "
+                             "Windows-1252: Ω 東 京. No se ejecutó."});
+        QVERIFY(!v->proceso());
+        QVERIFY(!QFile::exists(programa + "/script.sql"));
+        v->close();
+    }
+
+    // An earlier run's output is never shown as this run's.
+    void resultadoQueNoSePuedeVaciar() {
+        Tfejecutasql* v = abrir();
+        const QString carpeta = temporal.filePath("resultado bloqueado");
+        QVERIFY(QDir().mkpath(carpeta + "/resultado.txt"));
+        v->carpeta_programa = carpeta;
+        QVERIFY(ejecutar(v, "select 1 from rdb$database;"));
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
+        QVERIFY2(FakeDialogs::actual().textos()[0].contains("No se pudo vaciar el archivo de "
+                                                            "resultados"),
+                 qPrintable(FakeDialogs::actual().textos()[0]));
+        QVERIFY(!v->proceso());
+        v->close();
+    }
+
     // Program folder, tool folder and server location all with blanks.
     void carpetasConBlancos() {
         const QString base = temporal.filePath("datos con blanco");

@@ -222,6 +222,30 @@ private slots:
         b->close();
     }
 
+    // A registered name is looked up among the database's procedures, never
+    // pasted into the statement; and the users of the suite cannot register one.
+    void nombreRegistradoNoEsSql() {
+        ServidorPrueba::instancia().isql(
+            ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb"),
+            "INSERT INTO PROCEDIMIENTOS_USUARIO VALUES (8, 'Cuentas', 'SEC$USERS --', 'P:', '', "
+            "'', '', ''); COMMIT;");
+        Tfprocusr* v = abrir();
+        v->LProceso->setCurrentIndex(v->LProceso->findText("Cuentas"));
+        v->Edit1->setText("x");
+        pulsar(v->SpeedButton5);
+        ServidorPrueba::instancia().isql(
+            ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb"),
+            "DELETE FROM PROCEDIMIENTOS_USUARIO WHERE PRUS_COD = 8; COMMIT;");
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"El procedimiento \"SEC$USERS --\" no existe en la base de datos o "
+                             "no devuelve filas."});
+        QVERIFY(!v->CProcusr->isOpen());
+        v->close();
+        DataSet escritura("X", &sesion.sesion->ConMantenim);
+        escritura.setCommandText("update procedimientos_usuario set prus_sp = 'X'");
+        QVERIFY_THROWS_EXCEPTION(platform::DbError, escritura.execute());
+    }
+
     void errorDelServidorInformadoYPanelOculto() {
         ServidorPrueba::instancia().isql(
             ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb"),
