@@ -3,6 +3,8 @@
 #include "platform/ansi.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "session/sesion.h"
 
 #include <QHash>
@@ -303,8 +305,10 @@ bool esAdministrador(Connection& general, const QString& usuario) {
 namespace {
 
 // The user's row in the company the connection now points at: created
-// when missing, an existing one left as it is.
-void crearUsuarioCompania(DataSet& usuarios, const QString& usuario, const QDate& hoy) {
+// when missing, an existing one left as it is. False when the row was
+// refused (already reported by the dataset's error handling).
+bool crearUsuarioCompania(DataSet& usuarios, const QString& usuario, const QDate& hoy) {
+    bool creado = true;
     usuarios.close();
     usuarios.open();
     if (!usuarios.locate({QStringLiteral("USER_COD")}, {usuario})) {
@@ -314,9 +318,12 @@ void crearUsuarioCompania(DataSet& usuarios, const QString& usuario, const QDate
         usuarios.setValue(QStringLiteral("USER_PERCNT"), hoy.month() - 1);
         usuarios.setValue(QStringLiteral("SUCU_ID"), 0);
         usuarios.post();
-        usuarios.applyUpdates(0);
+        creado = usuarios.applyUpdates(0) == 0;
+        if (!creado)
+            usuarios.cancelUpdates();
     }
     usuarios.close();
+    return creado;
 }
 
 void borrarUsuarioCompania(DataSet& usuarios, const QString& usuario) {
@@ -341,6 +348,19 @@ bool aplicarConcesion(DataSet& concesiones) {
 } // namespace
 
 namespace {
+void retirarConcesion(DataSet& concesiones, const QString& cia, const QString& usuario) {
+    platform::guarded(nullptr, [&] {
+        if (concesiones.locate({QStringLiteral("COMP_COD")}, {cia})) {
+            concesiones.remove();
+            aplicarConcesion(concesiones);
+        }
+    });
+    platform::Dialogs::instance().notice(
+        nullptr, QStringLiteral("No se pudo crear el usuario %1 en la compañía %2: no se le dio "
+                                "acceso a ella.")
+                     .arg(usuario, cia));
+}
+
 // Runs a step on the user's row in company `cia`, the dataset on a
 // connection of that company's own while it runs.
 template <typename Paso>
@@ -377,9 +397,16 @@ bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& u
                 continue;
             sesion.orvilex.disconnect();
             estado(QStringLiteral("Creando usuario en la compañía ") + cia + QStringLiteral("..."));
+            // A grant whose company row could not be made is withdrawn: the
+            // user could not work there anyway.
+            bool creado = false;
+            auto retirar = qScopeGuard([&] {
+                if (!creado)
+                    retirarConcesion(concesiones, cia, usuario);
+            });
             enCompania(sesion, usuarios, cia,
-                       [&] { crearUsuarioCompania(usuarios, usuario, hoy); });
-            otorgada = true;
+                       [&] { creado = crearUsuarioCompania(usuarios, usuario, hoy); });
+            otorgada = otorgada || creado;
         } else if (!cambio.acceso && tiene) {
             estado(QStringLiteral("Borrando usuario en la compañía ") + cia +
                    QStringLiteral("..."));

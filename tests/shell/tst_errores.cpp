@@ -155,6 +155,23 @@ private slots:
         QVERIFY(!principal->advertenciaVisible());
     }
 
+    // A stored duration beyond an hour is taken as an hour, never wrapped.
+    void advertenciaConDuracionEnorme() {
+        auto fijar = [&](const QString& valor) {
+            bool ok = false;
+            ServidorPrueba::instancia().isql(
+                ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"),
+                "update configuracion set conf_valor = '" + valor +
+                    "' where conf_propiedad = 'DURACION DE LAS ADVERTENCIAS'; commit;",
+                &ok);
+            QVERIFY(ok);
+        };
+        fijar("99999999999");
+        principal->sesion().mostrar_advertencia("larga");
+        QCOMPARE(principal->findChild<QTimer*>("Timer2")->interval(), 3600000);
+        fijar("30");
+    }
+
     // The duration lookup fails inside the handler: no second error.
     void advertenciaSinConexion() {
         FakeDialogs::actual().limpiar();

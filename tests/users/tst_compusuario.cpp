@@ -158,12 +158,15 @@ private slots:
         marcar(*w, "000", "S");
         marcar(*w, "002", "N");
         QTest::keyClick(w.get(), Qt::Key_F2);
-        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
-        QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::Error);
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 2);
+        QCOMPARE(FakeDialogs::actual().textos()[0],
+                 QString("No se pudo crear el usuario TERROR en la compañía 000: no se le dio "
+                         "acceso a ella."));
+        QCOMPARE(FakeDialogs::actual().mensajes[1].icono, platform::Dialogs::Icon::Error);
         QVERIFY(w->isVisible());
-        // 002 comes first in the list and was withdrawn; the grant of 000
-        // was written before its database failed.
-        QCOMPARE(concesiones("TERROR"), QStringList({"000"}));
+        // 002 comes first in the list and was withdrawn; the grant of 000,
+        // written before its database failed, is withdrawn again.
+        QCOMPARE(concesiones("TERROR"), QStringList());
         QCOMPARE(filaCompania("002", "TERROR"), "");
         enLaCompaniaDeTrabajo();
     }

@@ -160,6 +160,14 @@ private slots:
                                "select count(*) from usuario where user_cod = 'TOP5'"),
                  0);
         QVERIFY(pasos.last().isEmpty()); // the status panel is hidden again
+        // The grant whose company row could not be made is withdrawn, and said so.
+        QCOMPARE(apoyo::valores(ubicacion, "general.fdb",
+                                "select comp_cod from compania_usuario where usua_cod = 'TOP5' "
+                                "order by 1"),
+                 QStringList{"002"});
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"No se pudo crear el usuario TOP5 en la compañía 009: no se le dio "
+                             "acceso a ella."});
         QCOMPARE(usuariosCia->connection(), &p->ConMantenim);
         enLaCompaniaDeTrabajo();
         delete concesiones;
