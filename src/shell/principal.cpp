@@ -6,6 +6,7 @@
 #include "common/imagenes.h"
 #include "config/configuracion.h"
 #include "config/defimpresoras.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "tools/conssql.h"
@@ -51,6 +52,8 @@ Tfprincipal::Tfprincipal(QWidget* parent)
     CUsuario = sesion_.cliente(sesion_.QUsuario, QStringLiteral("CUsuario"), {}, this);
     connect(&sesion_, &Sesion::mensaje, this, &Tfprincipal::setMensajeEstado);
     connect(&sesion_, &Sesion::advertencia, this, &Tfprincipal::mostrarAdvertencia);
+    // A session manager's or a script's request to end is an exit.
+    platform::watchTerminationSignals([this] { terminar(); });
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -76,6 +79,7 @@ Tfprincipal::Tfprincipal(QWidget* parent)
 
 // The windows and datasets go before the session whose connections they use.
 Tfprincipal::~Tfprincipal() {
+    platform::watchTerminationSignals({});
     delete takeCentralWidget();
     delete CUser;
     delete CUsuario;
@@ -377,6 +381,8 @@ void Tfprincipal::flujoDeInicio() {
     if (!revisarUsuario())
         return;
     pendiente_acceso = false;
+    // The client library has set its own signal handlers by now.
+    platform::watchTerminationSignals([this] { terminar(); });
 }
 
 // The user must exist in the general database, be an administrator and

@@ -6,6 +6,8 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QProcess>
+#include <csignal>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -96,6 +98,36 @@ private slots:
         QCOMPARE(configuraciones, 1);
         QCOMPARE(p.mdiArea()->activeSubWindow()->widget()->objectName(), QString("fconfiguracion"));
         QVERIFY(p.mdiArea()->activeSubWindow()->isMaximized());
+    }
+
+    // A request to end (session manager, kill) closes the program cleanly,
+    // also once the database client library has set handlers of its own.
+    void senalesDeTerminacion_data() {
+        QTest::addColumn<int>("senal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void senalesDeTerminacion() {
+        QFETCH(int, senal);
+        QProcess programa;
+        programa.setWorkingDirectory(carpeta.path());
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        programa.setProcessEnvironment(entorno);
+        programa.start(PROGRAMA, {});
+        QVERIFY(programa.waitForStarted());
+        QTest::qWait(1500); // up to the login dialog
+        ::kill(programa.processId(), senal);
+        QVERIFY(programa.waitForFinished(10000));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 0);
+
+        // In this process the client library has been attached by now.
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        ::raise(senal);
+        QTRY_VERIFY(p.terminando());
     }
 
     // File dialogs move the current folder; the next activation restores it.

@@ -1,8 +1,16 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/guard.h"
+
 #include <QDebug>
 #include <QFile>
 #include <exception>
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -12,6 +20,42 @@ void settleLocalTimeZone() {
         qputenv("TZ", ":/etc/localtime");
 #endif
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void noteSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+} // namespace
+
+void watchTerminationSignals(std::function<void()> onSignal) {
+    static std::function<void()> handler;
+    handler = std::move(onSignal);
+    if (g_signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+            return;
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+            if (handler)
+                guarded(qApp, handler);
+        });
+    }
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+#else
+void watchTerminationSignals(std::function<void()>) {}
+#endif
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace platform {
 
@@ -20,5 +21,11 @@ public:
 // timestamp it reads, which made long reads twice as slow). The zone stays
 // the system's own.
 void settleLocalTimeZone();
+
+// SIGTERM, SIGINT and SIGHUP run `onSignal` in the event loop (on Unix),
+// where the program closes its windows and ends as on exit. Called again
+// once the database client library is in use: it installs handlers of its
+// own that would otherwise swallow the signals.
+void watchTerminationSignals(std::function<void()> onSignal);
 
 } // namespace platform
