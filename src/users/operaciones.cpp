@@ -225,14 +225,20 @@ template <typename Pasos>
 void enUnaTransaccion(Connection& conexion, const QString& siFalla, Pasos pasos) {
     conexion.ensureConnected();
     QSqlDatabase db = conexion.database();
-    if (!db.transaction())
-        throw DbError(DbError::Kind::Statement, siFalla + platform::errorText(db.lastError()));
+    if (!db.transaction()) {
+        const QString texto = platform::errorText(db.lastError());
+        if (conexion.lost(texto))
+            throw DbError(DbError::Kind::Connection, siFalla + platform::lostConnectionText());
+        throw DbError(DbError::Kind::Statement, siFalla + texto);
+    }
     try {
         pasos(db);
         if (!db.commit())
             throw DbError(DbError::Kind::Statement, platform::errorText(db.lastError()));
     } catch (const DbError& error) {
         db.rollback();
+        if (conexion.lost(error.text()))
+            throw DbError(DbError::Kind::Connection, siFalla + platform::lostConnectionText());
         throw DbError(DbError::Kind::Statement, siFalla + error.text());
     }
 }

@@ -87,6 +87,15 @@ QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* 
     return salida;
 }
 
+void ServidorPrueba::reiniciar() {
+    const QString carpeta = propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR");
+    if (carpeta.isEmpty())
+        throw std::runtime_error("the test Firebird server's folder is unknown (FB_DIR)");
+    if (QProcess::execute(QStringLiteral(FBSERVER_SCRIPT), {QStringLiteral("restart"), carpeta}) !=
+        0)
+        throw std::runtime_error("cannot restart the test Firebird server");
+}
+
 QString ServidorPrueba::baseConScript(const QString& script) {
     const QString base = ruta(crearDatos(true), QStringLiteral("001/contabil.fdb"));
     bool ok = false;

@@ -30,6 +30,9 @@ public:
     static QString ruta(const QString& ubicacion, const QString& relativa);
     // Runs SQL through isql-fb as SYSDBA on a database; returns isql's output.
     QString isql(const QString& database, const QString& sql, bool* ok = nullptr);
+    // Stops the server and starts it again on the same port: every open
+    // attachment is lost, as after a restart of a real server.
+    void reiniciar();
     // A fresh empty company database with `script` run on it (a failing
     // script ends the program); returns its path.
     QString baseConScript(const QString& script);

@@ -10,6 +10,12 @@ QString errorText(const QSqlError& error) {
     return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
 }
 
+QString lostConnectionText() {
+    return QStringLiteral("Se perdió la conexión con el servidor de base de datos (se reinició o "
+                          "se cortó la red). Lo que no se había grabado sigue pendiente: vuelva a "
+                          "intentarlo y se conectará de nuevo.");
+}
+
 Connection::Connection(const QString& name)
     : name_(name) {
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
@@ -46,6 +52,7 @@ void Connection::connect() {
     db.setPassword(param(QStringLiteral("password")));
     // Text travels as UTF-8 whatever the databases' own character set is.
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    lost_ = false;
     if (!db.open()) {
         const QSqlError error = db.lastError();
         throw DbError(DbError::Kind::Connection, errorText(error));
@@ -54,6 +61,7 @@ void Connection::connect() {
 
 void Connection::disconnect() {
     database().close();
+    lost_ = false;
 }
 
 bool Connection::connected() const {
@@ -61,8 +69,32 @@ bool Connection::connected() const {
 }
 
 void Connection::ensureConnected() {
+    if (lost_)
+        disconnect();
     if (!connected())
         connect();
+}
+
+bool Connection::lost(const QSqlError& error) {
+    return lost(errorText(error));
+}
+
+bool Connection::lost(const QString& text) {
+    // The client library's texts for a lost attachment (network read and
+    // write errors, shutdown of the attachment or of the server).
+    static const char* const phrases[] = {"Error writing data to the connection",
+                                          "Error reading data from the connection",
+                                          "connection shutdown",
+                                          "connection lost",
+                                          "Connection lost",
+                                          "Unable to complete network request",
+                                          "database shutdown"};
+    for (const char* phrase : phrases)
+        if (text.contains(QLatin1String(phrase))) {
+            lost_ = true;
+            return true;
+        }
+    return false;
 }
 
 QSqlDatabase Connection::database() const {

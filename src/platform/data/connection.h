@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
+
 namespace platform {
 
 // One named database connection. Parameters are set by name; names compare
@@ -27,14 +29,23 @@ public:
     void connect();
     void disconnect();
     bool connected() const;
-    // Connects when not connected yet (what a dataset does when it opens).
+    // Connects when not connected yet (what a dataset does when it opens),
+    // and again when the attachment was found lost.
     void ensureConnected();
+
+    // Whether an error says the attachment is gone (server restarted or
+    // shut down, link dropped). Such an error marks the connection lost: the
+    // next use connects again.
+    bool lost(const QSqlError& error);
+    bool lost(const QString& errorText);
+    bool isLost() const { return lost_; }
 
     QSqlDatabase database() const;
 
 private:
     QString name_;
     QMap<QString, QString> params_; // keys in lower case
+    bool lost_ = false;
 };
 
 } // namespace platform

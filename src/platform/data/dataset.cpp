@@ -401,15 +401,23 @@ void DataSet::open() {
     }
     if (sql.trimmed().isEmpty())
         throw DbError(DbError::Kind::Statement, QStringLiteral("No SQL statement available"));
-    QSqlQuery query(connection_->database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = query.prepare(sql);
-    for (const QVariant& p : params_)
-        query.addBindValue(p);
-    ok = ok && query.exec();
-    if (!ok) {
+    QSqlQuery query;
+    // A read is run once more on a fresh attachment when the old one is gone.
+    for (int attempt = 0;; ++attempt) {
+        query = QSqlQuery(connection_->database());
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok = query.prepare(sql);
+        for (const QVariant& p : params_)
+            query.addBindValue(p);
+        if (ok && query.exec())
+            break;
         const QSqlError e = query.lastError();
+        if (attempt == 0 && connection_->lost(e)) {
+            query = QSqlQuery();
+            connection_->ensureConnected();
+            continue;
+        }
         throw DbError(DbError::Kind::Statement, errorText(e));
     }
     if (!query.isSelect())
@@ -576,6 +584,9 @@ void DataSet::execute() {
     ok = ok && query.exec();
     if (!ok) {
         const QSqlError e = query.lastError();
+        // A statement that may write is not sent again behind the user's back.
+        if (connection_->lost(e))
+            throw DbError(DbError::Kind::Connection, lostConnectionText());
         throw DbError(DbError::Kind::Statement, errorText(e));
     }
 }
@@ -1180,6 +1191,7 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
     ok = ok && query.exec();
     if (!ok) {
         const QSqlError e = query.lastError();
+        connection_->lost(e);
         throw DbError(DbError::Kind::Apply, errorText(e));
     }
     if (s != RowStatus::Inserted && query.numRowsAffected() == 0)
@@ -1197,23 +1209,30 @@ int DataSet::applyUpdates(int maxErrors) {
                       QStringLiteral("Unable to resolve record: no table to update"));
     connection_->ensureConnected();
     QSqlDatabase db = connection_->database();
-    if (!db.transaction())
-        throw DbError(DbError::Kind::Apply, db.lastError().databaseText());
     try {
-        QSqlQuery query(db);
-        // Deletions first, so that a key removed and added again can be written.
-        for (RowStatus pass : {RowStatus::Deleted, RowStatus::Modified, RowStatus::Inserted})
-            for (int stored = 0; stored < int(status_.size()); ++stored)
-                if (status_[stored] == pass)
-                    applyOne(query, stored);
-        if (!db.commit())
-            throw DbError(DbError::Kind::Apply, db.lastError().databaseText());
+        if (!db.transaction())
+            throw DbError(DbError::Kind::Apply, errorText(db.lastError()));
+        try {
+            QSqlQuery query(db);
+            // Deletions first, so that a key removed and added again can be written.
+            for (RowStatus pass : {RowStatus::Deleted, RowStatus::Modified, RowStatus::Inserted})
+                for (int stored = 0; stored < int(status_.size()); ++stored)
+                    if (status_[stored] == pass)
+                        applyOne(query, stored);
+            if (!db.commit())
+                throw DbError(DbError::Kind::Apply, errorText(db.lastError()));
+        } catch (const DbError&) {
+            db.rollback();
+            throw;
+        }
     } catch (const DbError& error) {
         // Nothing of the log reaches the database; the log stays pending.
-        db.rollback();
+        const bool lost = connection_->isLost() || connection_->lost(db.lastError());
+        const DbError told =
+            lost ? DbError(DbError::Kind::Connection, lostConnectionText()) : error;
         UpdateResponse response = UpdateResponse::Abort;
         if (onUpdateError)
-            onUpdateError(*this, error, response);
+            onUpdateError(*this, told, response);
         return 1;
     }
     for (auto& s : status_) {

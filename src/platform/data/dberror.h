@@ -26,6 +26,11 @@ private:
     QString text_;
 };
 
+// What people are told when a change or statement could not reach the
+// server because the connection was lost; the connection is opened again
+// at its next use.
+QString lostConnectionText();
+
 // The text of a driver error: the server's message, or the driver's own
 // when the server said nothing.
 QString errorText(const QSqlError& error);
