@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("orvilex-mantenimiento"));
     platform::settleLocalTimeZone();
     platform::Application app(argc, argv);
+    platform::installSpanishTranslations();
     aplicarAspecto(app);
     Tfprincipal principal;
     // Fills the screen also where no window manager maximises it.

@@ -267,9 +267,11 @@ void Tfauditoria::showEvent(QShowEvent* event) {
     // The window's outer size: its frame's when it is a child of the main window.
     dimensionada_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            marco->resize(371, 302);
-        else
+        // A maximised frame keeps filling the area.
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            if (!marco->isMaximized())
+                marco->resize(371, 302);
+        } else
             resize(371, 302);
     });
 }

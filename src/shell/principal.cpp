@@ -37,6 +37,16 @@ using platform::FieldKind;
 
 namespace {
 const QString kSitio = QStringLiteral("https://orvilex.example/");
+// The first control of a window in its tab order that can take the focus.
+void enfocarPrimerControl(QWidget* ventana) {
+    for (QWidget* w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
+        if (ventana->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(ventana)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    ventana->setFocus();
+}
 } // namespace
 
 Tfprincipal::Tfprincipal(QWidget* parent)
@@ -104,6 +114,8 @@ void Tfprincipal::construirEncabezado() {
     logo->setIcon(imagenes::logo(QSize(160, 48)));
     logo->setIconSize(QSize(160, 48));
     logo->setCursor(Qt::PointingHandCursor);
+    // Only a click opens the web site: no key may land on it.
+    logo->setFocusPolicy(Qt::NoFocus);
     platform::connectGuarded(logo, &QToolButton::clicked, this,
                              [] { Dialogs::instance().openUrl(QUrl(kSitio)); });
     fila->addWidget(logo);
@@ -133,6 +145,7 @@ void Tfprincipal::construirEncabezado() {
                               panel);
     enlace->setObjectName(QStringLiteral("LinkLabel1"));
     enlace->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    enlace->setFocusPolicy(Qt::NoFocus);
     connect(enlace, &QLabel::linkActivated, this,
             [](const QString& url) { Dialogs::instance().openUrl(QUrl(url)); });
     fila->addWidget(enlace);
@@ -438,10 +451,17 @@ void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
     marco->setWindowIcon(windowIcon());
     // The frame goes with the window it holds.
     connect(ventana, &QObject::destroyed, marco, &QMdiSubWindow::close);
-    if (maximizada)
+    // A child opened while another fills the area fills it too, as the
+    // children of a maximised frame do; never one drawn over the other.
+    const QMdiSubWindow* activa = mdi_->activeSubWindow();
+    if (maximizada || (activa && activa->isMaximized()))
         marco->showMaximized();
     else
         marco->show();
+    // The new child is the active one with the focus on its first control,
+    // so that its keys act at once.
+    mdi_->setActiveSubWindow(marco);
+    enfocarPrimerControl(ventana);
 }
 
 template <typename Ventana> void Tfprincipal::abrirModal() {

@@ -5,18 +5,21 @@
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QProcess>
-#include <csignal>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <csignal>
 
 class TstPrincipal : public QObject {
     Q_OBJECT
@@ -60,6 +63,58 @@ private slots:
         p.findChild<QToolButton*>("Image1")->click();
         QCOMPARE(FakeDialogs::actual().direcciones.size(), 1);
         QVERIFY(FakeDialogs::actual().direcciones[0].toString().startsWith("https://"));
+    }
+
+    // The logo and the link open the web site on a click only.
+    void sitioSoloConClic() {
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        p.show();
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QCOMPARE(p.findChild<QToolButton*>("Image1")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(p.findChild<QLabel*>("LinkLabel1")->focusPolicy(), Qt::NoFocus);
+        FakeDialogs::actual().direcciones.clear();
+        // Neither is in the focus chain, so no key can land on them.
+        for (QWidget* w = p.nextInFocusChain(); w != &p; w = w->nextInFocusChain())
+            QVERIFY(!(w->objectName() == "Image1" || w->objectName() == "LinkLabel1") ||
+                    w->focusPolicy() == Qt::NoFocus);
+        p.setFocus();
+        for (auto tecla : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+            QTest::keyClick(&p, tecla);
+        QVERIFY(FakeDialogs::actual().direcciones.isEmpty());
+    }
+
+    // Qt's own dialogs and buttons speak Spanish.
+    void dialogosDeQtEnEspanol() {
+        QDialogButtonBox botones(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QVERIFY2(botones.button(QDialogButtonBox::Cancel)->text().contains("Cancelar"),
+                 qPrintable(botones.button(QDialogButtonBox::Cancel)->text()));
+        QVERIFY(botones.button(QDialogButtonBox::Save)->text().contains("Guardar"));
+    }
+
+    // A new child is the active window with the focus on its first control,
+    // and one opened while another is maximised fills the area too.
+    void hijaNuevaActivaYMaximizadaComoLasDemas() {
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        p.resize(1000, 700);
+        p.show();
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        p.findChild<QToolButton*>("sButton5")->click();
+        QMdiSubWindow* procedimientos = p.mdiArea()->activeSubWindow();
+        QVERIFY(procedimientos);
+        QTRY_VERIFY(procedimientos->widget()->isAncestorOf(QApplication::focusWidget()));
+        procedimientos->showMaximized();
+        p.findChild<QToolButton*>("sButton1")->click();
+        QMdiSubWindow* auditoria = p.mdiArea()->activeSubWindow();
+        QCOMPARE(auditoria->widget()->objectName(), QString("fauditoria"));
+        QTRY_VERIFY(auditoria->widget()->isAncestorOf(QApplication::focusWidget()));
+        QTest::qWait(50); // the window's own sizing runs after its first showing
+        QVERIFY(auditoria->isMaximized());
+        QCOMPARE(auditoria->geometry(), p.mdiArea()->viewport()->rect());
+        p.mdiArea()->closeAllSubWindows();
     }
 
     void menuVentanaConHijas() {

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     platform::Application app(argc, argv);
+    platform::installSpanishTranslations();
     QStringList args = app.arguments();
     QString solo;
     const qsizetype at = args.indexOf(QStringLiteral("-class"));

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -56,6 +58,16 @@ void watchTerminationSignals(std::function<void()> onSignal) {
 #else
 void watchTerminationSignals(std::function<void()>) {}
 #endif
+
+bool installSpanishTranslations() {
+    auto* traductor = new QTranslator(qApp);
+    if (!traductor->load(QStringLiteral("qtbase_es"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traductor);
+}
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {}

@@ -22,6 +22,11 @@ public:
 // the system's own.
 void settleLocalTimeZone();
 
+// Qt's own dialogs, buttons and print preview speak the workstation's
+// language Spanish: Qt's Spanish translations, from Qt's translation folder.
+// False when they are not installed (the texts then stay in English).
+bool installSpanishTranslations();
+
 // SIGTERM, SIGINT and SIGHUP run `onSignal` in the event loop (on Unix),
 // where the program closes its windows and ends as on exit. Called again
 // once the database client library is in use: it installs handlers of its
