@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <numeric>
 
 using namespace platform;
@@ -323,6 +324,37 @@ commit;
         QCOMPARE(filas.at(0).toArray().last().toString(), titulos.last());
         QCOMPARE(filas.at(1).toArray().at(0).toString(), largo(largoTexto));
         QCOMPARE(filas.at(2).toArray().last().toDouble(), double(columnas - 1));
+    }
+
+    void anchosDeColumnaExtremos_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::newRow("negativo") << -5;
+        QTest::newRow("cero") << 0;
+        QTest::newRow("enorme") << std::numeric_limits<int>::max();
+    }
+    // A column width of any size gives readable RTF and XLS files.
+    void anchosDeColumnaExtremos() {
+        QFETCH(int, ancho);
+        struct ConAncho : ModelExportSource {
+            using ModelExportSource::ModelExportSource;
+            int width(int) const override { return ancho; }
+            int ancho = 0;
+        };
+        QStandardItemModel modelo(1, 2);
+        modelo.setHorizontalHeaderLabels({"Código", "Nombre"});
+        modelo.setData(modelo.index(0, 0), QStringLiteral("A1"));
+        modelo.setData(modelo.index(0, 1), QStringLiteral("Ñandú"));
+        ConAncho fuente(modelo, {0}, {0, 1});
+        fuente.ancho = ancho;
+        for (const QString tipo : {"rtf", "xls"}) {
+            const QString archivo = carpeta.filePath("anchos." + tipo);
+            exportToFile(tipo == "rtf" ? ExportKind::Rtf : ExportKind::Xls, fuente, archivo);
+            QJsonArray filas = leer(tipo, archivo).at(0).toArray();
+            if (tipo == "xls")
+                filas = leer(tipo, archivo).at(0).toObject().value("filas").toArray();
+            QCOMPARE(filas.size(), 2);
+            QCOMPARE(filas.at(1).toArray().at(1).toString().trimmed(), QStringLiteral("Ñandú"));
+        }
     }
 
     void archivoQueNoSePuedeCrear() {

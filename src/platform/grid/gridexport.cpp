@@ -396,9 +396,9 @@ void writeRtf(const ExportSource& source, QIODevice& out) {
              "\\uc1\\f0\\fs18\r\n");
     const int columns = source.columnCount();
     QByteArray rowHead = "\\trowd\\trgaph70\\trleft0";
-    int right = 0;
+    qint64 right = 0;
     for (int c = 0; c < columns; ++c) {
-        const int pixels = source.width(c) > 0 ? source.width(c) : 120;
+        const qint64 pixels = source.width(c) > 0 ? source.width(c) : 120;
         right += pixels * 15; // twips at 96 dots per inch
         rowHead += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                    "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
@@ -795,7 +795,7 @@ void writeSheet(Workbook& wb, const ExportSource& source, const XlsPlan& plan, i
         Bytes b; // COLINFO: width in 1/256 of a character
         b.u16(c);
         b.u16(c);
-        b.u16(std::clamp(pixels * 256 / 7, 256, 255 * 256));
+        b.u16(int(std::clamp<qint64>(qint64(pixels) * 256 / 7, 256, 255 * 256)));
         b.u16(kXfDefault);
         b.u16(0);
         b.u16(0);
