@@ -161,6 +161,69 @@ private slots:
                  qPrintable(texto));
     }
 
+    void paginasGeneradasDentroDeLaHoja_data() {
+        QTest::addColumn<int>("margen");     // every side
+        QTest::addColumn<int>("ancho");      // of the wrapped column
+        QTest::addColumn<int>("encabezado"); // lines of the group header
+        QTest::addColumn<bool>("pieTitulo"); // the page footer a title (two lines)
+        QTest::newRow("pie de título sin margen") << 0 << 30 << 1 << true;
+        QTest::newRow("texto de una columna por línea") << 3 << 1 << 1 << false;
+        QTest::newRow("grupo de encabezado alto") << 2 << 6 << 20 << true;
+    }
+    // Whatever fits the checks is laid out inside the page, the long text
+    // whole and in order over as many pages as it takes.
+    void paginasGeneradasDentroDeLaHoja() {
+        QFETCH(int, margen);
+        QFETCH(int, ancho);
+        QFETCH(int, encabezado);
+        QFETCH(bool, pieTitulo);
+        DataSet datos(QStringLiteral("CFilas"), nullptr);
+        datos.setFields({{"GRUPO", FieldKind::String, 10}, {"TEXTO", FieldKind::String, 4000}});
+        datos.createDataSet();
+        QStringList palabras;
+        for (int i = 1; i <= 300; ++i)
+            palabras << QStringLiteral("w%1").arg(i);
+        for (const char* grupo : {"A", "A", "B"}) {
+            datos.append();
+            datos.setValue(0, QString::fromLatin1(grupo));
+            datos.setValue(1, palabras.join(QLatin1Char(' ')));
+            datos.post();
+        }
+        ReportLayout reporte;
+        reporte.name = QStringLiteral("Prueba");
+        reporte.marginLeft = reporte.marginTop = reporte.marginRight = reporte.marginBottom =
+            margen;
+        reporte.header = {{QStringLiteral("Título"), {}, {}, ItemStyle::Title}};
+        reporte.columns = {
+            {QStringLiteral("GRUPO"), QStringLiteral("Grupo"), 5},
+            {QStringLiteral("TEXTO"), QStringLiteral("Texto"), ancho, Qt::AlignLeft, true}};
+        reporte.groups = {{QStringLiteral("GRUPO"),
+                           QList<ReportLine>(encabezado, {QStringLiteral("Grupo {GRUPO}")}),
+                           {{QStringLiteral("Filas: {Reporte.Registros}")}}}};
+        reporte.summary = {{QStringLiteral("Total: {Reporte.Registros}")}};
+        reporte.footer = {{{},
+                           {},
+                           QStringLiteral("Página {Reporte.Pagina}"),
+                           pieTitulo ? ItemStyle::Title : ItemStyle::Footer}};
+        QCOMPARE(layoutProblem(reporte), QString());
+
+        const ReportDocument documento = generateReport(reporte, datos, ReportContext());
+        QString textos;
+        for (const ReportPage& pagina : documento.pages)
+            for (const PageItem& item : pagina.items) {
+                const QString problema =
+                    itemProblem(item, documento.pageColumns(), documento.pageLines());
+                QVERIFY2(problema.isEmpty(), qPrintable(problema));
+                if (item.style == ItemStyle::Detail && item.column == margen + 6)
+                    textos += item.text;
+            }
+        // A column one character wide splits the words themselves.
+        QCOMPARE(textos.remove(QLatin1Char(' ')), palabras.join(QString()).repeated(3));
+        const QString texto = TextRenderer(nullptr).text(documento);
+        QVERIFY(texto.contains(QStringLiteral("Total: 3")));
+        QVERIFY(texto.contains(QStringLiteral("Página %1").arg(documento.pages.size())));
+    }
+
     void instantaneaDanada_data() {
         QTest::addColumn<bool>("personalizada");
         QTest::addColumn<int>("posicion");
