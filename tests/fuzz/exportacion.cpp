@@ -5,9 +5,11 @@
 #include "qtfuzz.h"
 
 #include <QBuffer>
+#include <QStandardItemModel>
 #include <cmath>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <limits>
+#include <numeric>
 
 using namespace platform;
 
@@ -98,6 +100,53 @@ private:
     QList<Value> cells_;
 };
 
+// A value of any kind an item model may hand the export.
+QVariant oddVariant(FuzzedDataProvider& in, qsizetype& budget) {
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+        return QVariant();
+    case 1:
+        return oddText(in, budget);
+    case 2:
+        return oddNumber(in);
+    case 3:
+        return in.ConsumeIntegral<qlonglong>();
+    case 4:
+        return in.ConsumeIntegral<qulonglong>();
+    case 5:
+        return QDate::fromJulianDay(in.ConsumeIntegral<qint64>());
+    case 6:
+        return QDateTime(QDate::fromJulianDay(in.ConsumeIntegral<qint32>()),
+                         QTime::fromMSecsSinceStartOfDay(in.ConsumeIntegral<int>()));
+    default:
+        return QVariant::fromValue(in.ConsumeBool() ? QDate() : QDate(9999, 12, 31));
+    }
+}
+
+// The same writers over an item model (the tables the program shows that
+// are not data sets).
+void writeModel(FuzzedDataProvider& in) {
+    qsizetype budget = 20000;
+    const int rows = in.ConsumeIntegralInRange(0, 6);
+    const int columns = in.ConsumeIntegralInRange(1, 6);
+    QStandardItemModel model(rows, columns);
+    for (int c = 0; c < columns; ++c)
+        model.setHeaderData(c, Qt::Horizontal, oddVariant(in, budget));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            model.setData(model.index(r, c), oddVariant(in, budget));
+    QList<int> all(columns);
+    std::iota(all.begin(), all.end(), 0);
+    QList<int> allRows(rows);
+    std::iota(allRows.begin(), allRows.end(), 0);
+    const ModelExportSource source(model, allRows, all);
+    for (auto writer : {writeText, writeCsv, writeRtf, writeXls}) {
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        writer(source, out);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -107,6 +156,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
+    if (in.ConsumeBool()) {
+        writeModel(in);
+        return 0;
+    }
     const OddSource source(in);
     const auto write = [](auto writer) {
         QBuffer out;

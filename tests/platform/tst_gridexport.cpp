@@ -326,6 +326,24 @@ commit;
         QCOMPARE(filas.at(2).toArray().last().toDouble(), double(columnas - 1));
     }
 
+    // A model may hold dates that are not valid: they have no spreadsheet
+    // serial and are written as empty cells.
+    void fechasNoValidasDeUnModelo() {
+        QStandardItemModel modelo(1, 3);
+        modelo.setHorizontalHeaderLabels({"Fecha", "Fecha y hora", "Válida"});
+        modelo.setData(modelo.index(0, 0), QDate());
+        modelo.setData(modelo.index(0, 1), QDateTime());
+        modelo.setData(modelo.index(0, 2), QDate(2026, 12, 11));
+        ModelExportSource fuente(modelo, {0}, {0, 1, 2});
+        const QString archivo = carpeta.filePath("fechas.xls");
+        exportToFile(ExportKind::Xls, fuente, archivo);
+        const QJsonArray fila =
+            leer("xls", archivo).at(0).toObject().value("filas").toArray().at(1).toArray();
+        QVERIFY(fila.at(0).isNull());
+        QVERIFY(fila.at(1).isNull());
+        QCOMPARE(fila.at(2).toObject().value("fecha").toString(), QStringLiteral("2026-12-11"));
+    }
+
     void anchosDeColumnaExtremos_data() {
         QTest::addColumn<int>("ancho");
         QTest::newRow("negativo") << -5;

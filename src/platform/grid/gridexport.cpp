@@ -58,6 +58,19 @@ private:
     qint64 written_ = 0;
 };
 
+// Dates as spreadsheet serials: days since 30/12/1899, the time of day as
+// the fraction. A date that is not valid has no serial: its text is written.
+void putDate(ExportSource::Value& v, ExportSource::Type type, const QDate& date,
+             const QTime& time = QTime()) {
+    if (!date.isValid()) {
+        v.type = v.text.isEmpty() ? ExportSource::Type::Empty : ExportSource::Type::Text;
+        return;
+    }
+    v.type = type;
+    v.number = double(date.toJulianDay() - kExcelEpochJulian) +
+               (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+}
+
 QString oneLine(QString text) {
     for (QChar& c : text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
@@ -109,14 +122,11 @@ ExportSource::Value DataSetExportSource::value(int row, int column) const {
         v.number = dataSet_.valueAt(r, f).toDouble();
         break;
     case FieldKind::Date:
-        v.type = Type::Date;
-        v.number = double(dataSet_.valueAt(r, f).toDate().toJulianDay() - kExcelEpochJulian);
+        putDate(v, Type::Date, dataSet_.valueAt(r, f).toDate());
         break;
     case FieldKind::DateTime: {
         const QDateTime dt = dataSet_.valueAt(r, f).toDateTime();
-        v.type = Type::DateTime;
-        v.number = double(dt.date().toJulianDay() - kExcelEpochJulian) +
-                   dt.time().msecsSinceStartOfDay() / 86400000.0;
+        putDate(v, Type::DateTime, dt.date(), dt.time());
         break;
     }
     default:
@@ -176,14 +186,11 @@ ExportSource::Value ModelExportSource::value(int row, int column) const {
         v.text = data.toString();
         break;
     case QMetaType::QDate:
-        v.type = Type::Date;
-        v.number = double(data.toDate().toJulianDay() - kExcelEpochJulian);
+        putDate(v, Type::Date, data.toDate());
         break;
     case QMetaType::QDateTime: {
         const QDateTime dt = data.toDateTime();
-        v.type = Type::DateTime;
-        v.number = double(dt.date().toJulianDay() - kExcelEpochJulian) +
-                   dt.time().msecsSinceStartOfDay() / 86400000.0;
+        putDate(v, Type::DateTime, dt.date(), dt.time());
         break;
     }
     default:
