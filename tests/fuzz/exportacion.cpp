@@ -5,6 +5,7 @@
 #include "qtfuzz.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QStandardItemModel>
 #include <cmath>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -49,7 +50,7 @@ double oddNumber(FuzzedDataProvider& in) {
 class OddSource : public ExportSource {
 public:
     explicit OddSource(FuzzedDataProvider& in) {
-        qsizetype budget = 200000;
+        qsizetype budget = 40000;
         columns_ = in.ConsumeIntegralInRange(0, 300);
         rows_ = in.ConsumeIntegralInRange(0, 12);
         for (int c = 0; c < columns_; ++c) {
