@@ -21,7 +21,8 @@ ReportSystem* sistemaDeInformes(QObject* dueno) {
     sistema->titleSetup = QStringLiteral("Opciones");
     sistema->titleStatus = QStringLiteral("Estado");
     sistema->titlePreview = QStringLiteral("Vista preliminar");
-    sistema->systemOptions = ReportSystem::ShowStatus;
+    sistema->systemOptions = ReportSystem::UseFiler | ReportSystem::ShowStatus |
+                             ReportSystem::AllowPrintFromPreview | ReportSystem::PreviewModal;
     sistema->statusGenerating = QStringLiteral("Generando página %p");
     sistema->statusPrinting = QStringLiteral("Imprimiendo página %p");
     sistema->jobTitle = QStringLiteral("Reportes de inventario");

@@ -3,7 +3,9 @@
 namespace platform {
 
 namespace {
-// Windows-1252 characters 0x80..0x9F; 0 where the code page has none.
+// Windows-1252 characters 0x80..0x9F; 0 for the five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D), which Windows reads as
+// the control characters of the same number and writes back unchanged.
 constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -15,7 +17,8 @@ QByteArray toAnsi(const QString& text) {
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        const bool undefinedByte = u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || undefinedByte) {
             out.append(char(u));
             continue;
         }

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,7 +95,8 @@ void Tfconssql::SpeedButton5Click() {
 }
 
 void Tfconssql::ejecutar() {
-    if (!herramientas::abrirConEspera(*CRepAuditor, Panel5) && cerrarAlTerminar_)
+    const QPointer<Tfconssql> vivo(this);
+    if (!herramientas::abrirConEspera(*CRepAuditor, Panel5) && vivo && cerrarAlTerminar_)
         close();
 }
 

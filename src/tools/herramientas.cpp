@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 #include <stdexcept>
@@ -80,12 +81,17 @@ QString sentenciaConsola(const QString& texto) {
     return sql;
 }
 
-bool abrirConEspera(DataSet& datos, QWidget* panel) {
+bool abrirConEspera(DataSet& conjunto, QWidget* panel) {
     panel->show();
     panel->raise();
     panel->repaint();
-    // Paint the rest of the window too before the server keeps us busy.
+    // Paint the rest of the window too before the server keeps us busy. The
+    // window may be closed (and go) meanwhile: then nothing is read.
+    const QPointer<DataSet> vivo(&conjunto);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!vivo)
+        return false;
+    DataSet& datos = conjunto;
     QElapsedTimer reloj;
     reloj.start();
     datos.fetchBatch = 256;

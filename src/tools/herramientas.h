@@ -49,7 +49,9 @@ QString sentenciaConsola(const QString& texto);
 
 // Shows `panel`, paints it, and opens `datos`, letting the window repaint
 // while the rows arrive. The panel is hidden again also when the open fails.
-// Returns false when the fetch was abandoned (datos.close() during it).
+// Returns false when the fetch was abandoned (datos.close() during it) or
+// the window went before it started; the caller must then check that it
+// still exists before touching itself.
 bool abrirConEspera(platform::DataSet& datos, QWidget* panel);
 
 // ---- SQL script runner

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,8 +201,9 @@ void Tfprocusr::SpeedButton5Click() {
 
 void Tfprocusr::ejecutar() {
     DBGridEh1->setColumns({});
+    const QPointer<Tfprocusr> vivo(this);
     if (!herramientas::abrirConEspera(*CProcusr, Panel3)) {
-        if (cerrarAlTerminar_)
+        if (vivo && cerrarAlTerminar_)
             close();
         return;
     }

@@ -7,6 +7,7 @@
 #include "support/datosgrid.h"
 #include "support/testmain.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <numeric>
 
 using namespace platform;
 
@@ -232,6 +235,136 @@ private slots:
         QCOMPARE(hoja.at(1).toArray().at(0).toString(), QStringLiteral("Ω € \"x\""));
         QCOMPARE(hoja.at(1).toArray().at(1).toDouble(), 12.5);
         QCOMPARE(hoja.at(2).toArray().at(1).toDouble(), -3.0);
+    }
+
+    void libroQueNoCabe_data() {
+        QTest::addColumn<int>("columnas");
+        QTest::addColumn<int>("largoTexto");  // of the first cell
+        QTest::addColumn<int>("largoTitulo"); // of the first column; 0: "C1"
+        QTest::addColumn<QString>("motivo");  // empty: it fits, whole
+        const QString guarde = QStringLiteral(" Guarde la selección como texto o CSV.");
+        QTest::newRow("256 columnas") << 256 << 10 << 0 << "";
+        QTest::newRow("257 columnas")
+            << 257 << 10 << 0
+            << "Un libro de Excel admite hasta 256 columnas y la selección tiene 257." + guarde;
+        QTest::newRow("texto de 32.767") << 2 << 32767 << 0 << "";
+        QTest::newRow("texto de 32.768")
+            << 2 << 32768 << 0
+            << "El texto de la fila 1 en la columna \"C1\" tiene 32768 caracteres y una celda "
+               "de Excel admite hasta 32767." +
+                   guarde;
+        QTest::newRow("título de 300") << 2 << 10 << 300 << "";
+        QTest::newRow("título de 40.000")
+            << 2 << 10 << 40000
+            << "El título de la columna 1 tiene 40000 caracteres y una celda de Excel admite "
+               "hasta 32767." +
+                   guarde;
+    }
+    // What a workbook cannot hold is refused before anything is written
+    // (an earlier file stays as it was); what it can hold is kept whole.
+    void libroQueNoCabe() {
+        QFETCH(int, columnas);
+        QFETCH(int, largoTexto);
+        QFETCH(int, largoTitulo);
+        QFETCH(QString, motivo);
+        auto largo = [](int n) {
+            QString s;
+            for (int i = 0; i < n; ++i)
+                s += QChar('a' + i % 26);
+            return s;
+        };
+        QStandardItemModel modelo(2, columnas);
+        QStringList titulos;
+        for (int c = 0; c < columnas; ++c)
+            titulos << QStringLiteral("C%1").arg(c + 1);
+        if (largoTitulo > 0)
+            titulos[0] = largo(largoTitulo);
+        modelo.setHorizontalHeaderLabels(titulos);
+        modelo.setData(modelo.index(0, 0), largo(largoTexto));
+        for (int c = 0; c < columnas; ++c)
+            modelo.setData(modelo.index(1, c), c);
+        QList<int> todasLasColumnas(columnas);
+        std::iota(todasLasColumnas.begin(), todasLasColumnas.end(), 0);
+        ModelExportSource fuente(modelo, {0, 1}, todasLasColumnas);
+        const QString archivo = carpeta.filePath("limites.xls");
+        QFile previo(archivo);
+        QVERIFY(previo.open(QIODevice::WriteOnly));
+        previo.write("antes");
+        previo.close();
+
+        if (!motivo.isEmpty()) {
+            try {
+                exportToFile(ExportKind::Xls, fuente, archivo);
+                QFAIL("a table the workbook cannot hold was written");
+            } catch (const FileError& e) {
+                QCOMPARE(e.text(), motivo);
+            }
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("antes"));
+            QBuffer memoria;
+            memoria.open(QIODevice::ReadWrite);
+            QVERIFY_THROWS_EXCEPTION(FileError, writeXls(fuente, memoria));
+            QCOMPARE(memoria.size(), 0);
+            return;
+        }
+        exportToFile(ExportKind::Xls, fuente, archivo);
+        const QJsonArray filas = leer("xls", archivo).at(0).toObject().value("filas").toArray();
+        QCOMPARE(filas.size(), 3);
+        QCOMPARE(filas.at(0).toArray().size(), columnas);
+        QCOMPARE(filas.at(0).toArray().at(0).toString(), titulos[0]);
+        QCOMPARE(filas.at(0).toArray().last().toString(), titulos.last());
+        QCOMPARE(filas.at(1).toArray().at(0).toString(), largo(largoTexto));
+        QCOMPARE(filas.at(2).toArray().last().toDouble(), double(columnas - 1));
+    }
+
+    // A model may hold dates that are not valid: they have no spreadsheet
+    // serial and are written as empty cells.
+    void fechasNoValidasDeUnModelo() {
+        QStandardItemModel modelo(1, 3);
+        modelo.setHorizontalHeaderLabels({"Fecha", "Fecha y hora", "Válida"});
+        modelo.setData(modelo.index(0, 0), QDate());
+        modelo.setData(modelo.index(0, 1), QDateTime());
+        modelo.setData(modelo.index(0, 2), QDate(2026, 12, 11));
+        ModelExportSource fuente(modelo, {0}, {0, 1, 2});
+        const QString archivo = carpeta.filePath("fechas.xls");
+        exportToFile(ExportKind::Xls, fuente, archivo);
+        const QJsonArray fila =
+            leer("xls", archivo).at(0).toObject().value("filas").toArray().at(1).toArray();
+        QVERIFY(fila.at(0).isNull());
+        QVERIFY(fila.at(1).isNull());
+        QCOMPARE(fila.at(2).toObject().value("fecha").toString(), QStringLiteral("2026-12-11"));
+    }
+
+    void anchosDeColumnaExtremos_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::newRow("negativo") << -5;
+        QTest::newRow("cero") << 0;
+        QTest::newRow("enorme") << std::numeric_limits<int>::max();
+    }
+    // A column width of any size gives readable RTF and XLS files.
+    void anchosDeColumnaExtremos() {
+        QFETCH(int, ancho);
+        struct ConAncho : ModelExportSource {
+            using ModelExportSource::ModelExportSource;
+            int width(int) const override { return ancho; }
+            int ancho = 0;
+        };
+        QStandardItemModel modelo(1, 2);
+        modelo.setHorizontalHeaderLabels({"Código", "Nombre"});
+        modelo.setData(modelo.index(0, 0), QStringLiteral("A1"));
+        modelo.setData(modelo.index(0, 1), QStringLiteral("Ñandú"));
+        ConAncho fuente(modelo, {0}, {0, 1});
+        fuente.ancho = ancho;
+        for (const QString tipo : {"rtf", "xls"}) {
+            const QString archivo = carpeta.filePath("anchos." + tipo);
+            exportToFile(tipo == "rtf" ? ExportKind::Rtf : ExportKind::Xls, fuente, archivo);
+            QJsonArray filas = leer(tipo, archivo).at(0).toArray();
+            if (tipo == "xls")
+                filas = leer(tipo, archivo).at(0).toObject().value("filas").toArray();
+            QCOMPARE(filas.size(), 2);
+            QCOMPARE(filas.at(1).toArray().at(1).toString().trimmed(), QStringLiteral("Ñandú"));
+        }
     }
 
     void archivoQueNoSePuedeCrear() {

@@ -6,6 +6,7 @@
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QPointer>
 #include <QTest>
 
 using platform::Connection;
@@ -82,6 +83,26 @@ private slots:
         datos.onFetchProgress = nullptr;
         datos.open();
         QCOMPARE(datos.rowCount(), 3000);
+    }
+
+    // Closing the window during a read deletes the dataset from inside the
+    // callback: the read stops there and touches nothing of it afterwards
+    // (the sanitizer build sees any use of freed memory).
+    void borradoDuranteLaLectura() {
+        auto* ventana = new QObject;
+        auto* datos = new DataSet("C", conexion.get(), ventana);
+        QPointer<DataSet> vigilado(datos);
+        datos->setCommandText(sql);
+        datos->fetchBatch = 100;
+        int avisos = 0;
+        datos->onFetchProgress = [&avisos, ventana, texto = QString(200, 'x')](int) {
+            ++avisos;
+            delete ventana;
+            return !texto.isEmpty(); // the callback's own state outlives the dataset
+        };
+        datos->open();
+        QCOMPARE(avisos, 1);
+        QVERIFY(!vigilado);
     }
 
     // The fast paths of the read keep every value exact.

@@ -60,9 +60,9 @@ class TstReportes : public QObject {
         PdfRenderer* pdf;
         TextRenderer* texto;
 
-        Ventana(Connection* conexion, const QString& sql) {
+        Ventana(Connection* conexion, const QString& sql, const QVariantList& parametros = {}) {
             datos = new DataSet(QStringLiteral("CRepauditor"), conexion, &ventana);
-            datos->setCommandText(sql);
+            datos->setCommandText(sql, parametros);
             datos->open();
             new DataConnection(QStringLiteral("RAuditor"), datos, &ventana);
             sistema = new ReportSystem(&ventana, QStringLiteral("RvSystem1"));
@@ -186,6 +186,47 @@ private slots:
             QVERIFY2(lineas[47].endsWith(pie), qPrintable(lineas[47]));
             QCOMPARE(lineas[47].size(), 106);
             QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora        Usuario")));
+        }
+    }
+
+    // An annulment reason of 600 words wraps to more lines than a page
+    // holds: it continues on the next pages, every word in order, in the
+    // PDF and in the text, and no line runs past the page.
+    void textoLargoSigueEnLasPaginasSiguientes() {
+        QStringList palabras;
+        for (int i = 1; i <= 600; ++i)
+            palabras << QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0'));
+        Ventana v(conexion.get(),
+                  QStringLiteral("select usuario, fecha, hora, documento, numerodoc, operacion, "
+                                 "equipo, cast(? as varchar(8000)) as razonanula "
+                                 "from rep_auditoria('', '01/01/2000', '31/12/2100', 0, '') "
+                                 "where numerodoc <= '001002' order by usuario, fecha, hora"),
+                  {palabras.join(QLatin1Char(' '))});
+        QCOMPARE(v.datos->rowCount(), 2);
+        v.proyecto->selectReport(QStringLiteral("PorUsuario"));
+        const ReportDocument documento = v.proyecto->generate();
+        QVERIFY(documento.pages.size() >= 8);
+
+        const QString pdf = carpeta.filePath(QStringLiteral("razonlarga.pdf"));
+        v.pdf->render(documento, pdf);
+        const QStringList paginas = paginasPdf(pdf);
+        QCOMPARE(paginas.size(), documento.pages.size());
+        const QString texto = v.texto->text(documento);
+        const QStringList paginasTexto = texto.split(QLatin1Char('\f'));
+        for (int p = 0; p < paginasTexto.size(); ++p) {
+            QVERIFY(paginasTexto[p].split(QStringLiteral("\r\n")).size() <= 51);
+            QVERIFY(paginasTexto[p].contains(
+                QStringLiteral("Página %1 de %2").arg(p + 1).arg(paginasTexto.size())));
+        }
+        for (const QString& salida : {paginas.join(QString()), texto}) {
+            // Both rows carry every word.
+            qsizetype desde = 0;
+            for (int vez = 0; vez < 2; ++vez)
+                for (const QString& palabra : palabras) {
+                    const qsizetype en = salida.indexOf(palabra, desde);
+                    QVERIFY2(en >= 0, qPrintable(palabra));
+                    desde = en + palabra.size();
+                }
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -484,12 +485,20 @@ void DataSet::fetch(QSqlQuery& query) {
 
     auto fresh = std::make_unique<Store>(fields);
     const int batch = onFetchProgress && fetchBatch > 0 ? fetchBatch : 0;
+    // The handler may close the window that owns this data set, deleting
+    // it: the handler runs from a copy, and once the data set is gone
+    // nothing of it is touched.
+    const std::function<bool(int)> progress = onFetchProgress;
+    const QPointer<DataSet> alive(this);
     fetching_ = true;
     stopFetch_ = false;
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{fetching_};
+        const QPointer<DataSet>& dataSet;
+        ~Done() {
+            if (dataSet)
+                dataSet->fetching_ = false;
+        }
+    } done{alive};
     while (query.next()) {
         const int row = fresh->addRow();
         for (int i = 0; i < record.count(); ++i) {
@@ -497,9 +506,12 @@ void DataSet::fetch(QSqlQuery& query) {
                 continue;
             fresh->set(row, target[i], query.value(i), padded[i]);
         }
-        if (batch && fresh->rows % batch == 0 && (!onFetchProgress(fresh->rows) || stopFetch_)) {
-            query.finish();
-            return;
+        if (batch && fresh->rows % batch == 0) {
+            const bool goOn = progress(fresh->rows);
+            if (!alive || !goOn || stopFetch_) {
+                query.finish();
+                return;
+            }
         }
     }
     query.finish();

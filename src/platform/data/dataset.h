@@ -169,7 +169,9 @@ public:
     // after every fetchBatch rows with the count so far (a window repaints
     // there). The rows become visible together when the fetch ends, so views
     // never see a half-read result. Returning false, or close() from inside the
-    // callback, abandons the fetch and leaves the dataset closed.
+    // callback, abandons the fetch and leaves the dataset closed. The callback
+    // may also delete the dataset (its window closed): open() then returns at
+    // once, and the caller must not touch the dataset either.
     int fetchBatch = 0;
     std::function<bool(int rows)> onFetchProgress;
     bool fetching() const { return fetching_; }

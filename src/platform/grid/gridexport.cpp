@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QSaveFile>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -56,6 +57,19 @@ private:
     QByteArray buffer_;
     qint64 written_ = 0;
 };
+
+// Dates as spreadsheet serials: days since 30/12/1899, the time of day as
+// the fraction. A date that is not valid has no serial: its text is written.
+void putDate(ExportSource::Value& v, ExportSource::Type type, const QDate& date,
+             const QTime& time = QTime()) {
+    if (!date.isValid()) {
+        v.type = v.text.isEmpty() ? ExportSource::Type::Empty : ExportSource::Type::Text;
+        return;
+    }
+    v.type = type;
+    v.number = double(date.toJulianDay() - kExcelEpochJulian) +
+               (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+}
 
 QString oneLine(QString text) {
     for (QChar& c : text)
@@ -108,14 +122,11 @@ ExportSource::Value DataSetExportSource::value(int row, int column) const {
         v.number = dataSet_.valueAt(r, f).toDouble();
         break;
     case FieldKind::Date:
-        v.type = Type::Date;
-        v.number = double(dataSet_.valueAt(r, f).toDate().toJulianDay() - kExcelEpochJulian);
+        putDate(v, Type::Date, dataSet_.valueAt(r, f).toDate());
         break;
     case FieldKind::DateTime: {
         const QDateTime dt = dataSet_.valueAt(r, f).toDateTime();
-        v.type = Type::DateTime;
-        v.number = double(dt.date().toJulianDay() - kExcelEpochJulian) +
-                   dt.time().msecsSinceStartOfDay() / 86400000.0;
+        putDate(v, Type::DateTime, dt.date(), dt.time());
         break;
     }
     default:
@@ -175,14 +186,11 @@ ExportSource::Value ModelExportSource::value(int row, int column) const {
         v.text = data.toString();
         break;
     case QMetaType::QDate:
-        v.type = Type::Date;
-        v.number = double(data.toDate().toJulianDay() - kExcelEpochJulian);
+        putDate(v, Type::Date, data.toDate());
         break;
     case QMetaType::QDateTime: {
         const QDateTime dt = data.toDateTime();
-        v.type = Type::DateTime;
-        v.number = double(dt.date().toJulianDay() - kExcelEpochJulian) +
-                   dt.time().msecsSinceStartOfDay() / 86400000.0;
+        putDate(v, Type::DateTime, dt.date(), dt.time());
         break;
     }
     default:
@@ -395,9 +403,9 @@ void writeRtf(const ExportSource& source, QIODevice& out) {
              "\\uc1\\f0\\fs18\r\n");
     const int columns = source.columnCount();
     QByteArray rowHead = "\\trowd\\trgaph70\\trleft0";
-    int right = 0;
+    qint64 right = 0;
     for (int c = 0; c < columns; ++c) {
-        const int pixels = source.width(c) > 0 ? source.width(c) : 120;
+        const qint64 pixels = source.width(c) > 0 ? source.width(c) : 120;
         right += pixels * 15; // twips at 96 dots per inch
         rowHead += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                    "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
@@ -698,12 +706,70 @@ void writeGlobals(Workbook& wb, int sheets, const SharedStrings& sst,
     wb.record(0x000A, QByteArray()); // EOF
 }
 
-// Long texts are numbered in the shared strings in row order, the order
-// the sheets are written in; `shared` counts those written so far.
-void writeSheet(Workbook& wb, const ExportSource& source, int firstRow, int rows, bool first,
-                quint32& shared) {
+// What a workbook needs before its first byte: the shared strings, which
+// come before the sheets and hold the texts longer than a text cell takes.
+// Long titles come first, once for every sheet; then long cell texts in
+// row order, the order the sheets are written in.
+struct XlsPlan {
+    SharedStrings sst;
+    QList<qint64> titleString; // index of each title among the shared strings; -1: none
+    quint32 titleStrings = 0;
+    QList<bool> longColumn; // may hold texts longer than a text cell takes
+};
+
+FileError doesNotFit(const QString& what) {
+    return FileError(what + QStringLiteral(" Guarde la selección como texto o CSV."));
+}
+
+// Refuses, before anything is written, a table a workbook cannot hold.
+XlsPlan planXls(const ExportSource& source) {
+    const int columns = source.columnCount();
+    if (columns > kMaxColumns)
+        throw doesNotFit(QStringLiteral("Un libro de Excel admite hasta %1 columnas y la "
+                                        "selección tiene %2.")
+                             .arg(kMaxColumns)
+                             .arg(columns));
+    XlsPlan plan;
+    const auto tooLong = [](const QString& where, qsizetype size) {
+        return doesNotFit(QStringLiteral("%1 tiene %2 caracteres y una celda de Excel admite "
+                                         "hasta %3.")
+                              .arg(where)
+                              .arg(size)
+                              .arg(kMaxCellText));
+    };
+    QList<int> longColumns;
+    for (int c = 0; c < columns; ++c) {
+        const QString title = source.title(c);
+        if (title.size() > kMaxCellText)
+            throw tooLong(QStringLiteral("El título de la columna %1").arg(c + 1), title.size());
+        plan.titleString << (title.size() > kMaxLabel ? qint64(plan.titleStrings++) : -1);
+        if (title.size() > kMaxLabel)
+            plan.sst.add(title);
+        plan.longColumn << (source.maxTextLength(c) < 0 || source.maxTextLength(c) > kMaxLabel);
+        if (plan.longColumn.last())
+            longColumns << c;
+    }
+    // One pass over the columns that may hold long texts.
+    for (int r = 0; r < source.rowCount() && !longColumns.isEmpty(); ++r)
+        for (int c : longColumns) {
+            const ExportSource::Value v = source.value(r, c);
+            if (v.type != ExportSource::Type::Text || v.text.size() <= kMaxLabel)
+                continue;
+            if (v.text.size() > kMaxCellText)
+                throw tooLong(QStringLiteral("El texto de la fila %1 en la columna \"%2\"")
+                                  .arg(r + 1)
+                                  .arg(source.title(c)),
+                              v.text.size());
+            plan.sst.add(v.text);
+        }
+    return plan;
+}
+
+// `shared` counts the shared strings of cells written so far.
+void writeSheet(Workbook& wb, const ExportSource& source, const XlsPlan& plan, int firstRow,
+                int rows, bool first, quint32& shared) {
     bof(wb, 0x0010);
-    const int columns = std::min(source.columnCount(), kMaxColumns);
+    const int columns = source.columnCount();
     u16Record(wb, 0x000D, 1);   // CALCMODE
     u16Record(wb, 0x000C, 100); // CALCCOUNT
     u16Record(wb, 0x000F, 1);   // REFMODE
@@ -736,7 +802,7 @@ void writeSheet(Workbook& wb, const ExportSource& source, int firstRow, int rows
         Bytes b; // COLINFO: width in 1/256 of a character
         b.u16(c);
         b.u16(c);
-        b.u16(std::clamp(pixels * 256 / 7, 256, 255 * 256));
+        b.u16(int(std::clamp<qint64>(qint64(pixels) * 256 / 7, 256, 255 * 256)));
         b.u16(kXfDefault);
         b.u16(0);
         b.u16(0);
@@ -757,11 +823,23 @@ void writeSheet(Workbook& wb, const ExportSource& source, int firstRow, int rows
         cell.u16(row);
         cell.u16(col);
         cell.u16(xfIndex);
-        putString16(cell, text.left(kMaxLabel));
+        putString16(cell, text);
         wb.record(0x0204, cell);
     };
-    for (int c = 0; c < columns; ++c)
-        label(0, c, kXfTitle, source.title(c));
+    auto sharedLabel = [&](int row, int col, int xfIndex, quint32 index) {
+        cell.data.clear(); // LABELSST
+        cell.u16(row);
+        cell.u16(col);
+        cell.u16(xfIndex);
+        cell.u32(index);
+        wb.record(0x00FD, cell);
+    };
+    for (int c = 0; c < columns; ++c) {
+        if (plan.titleString[c] >= 0)
+            sharedLabel(0, c, kXfTitle, quint32(plan.titleString[c]));
+        else
+            label(0, c, kXfTitle, source.title(c));
+    }
     for (int r = 0; r < rows; ++r) {
         const int sourceRow = firstRow + r;
         for (int c = 0; c < columns; ++c) {
@@ -782,13 +860,13 @@ void writeSheet(Workbook& wb, const ExportSource& source, int firstRow, int rows
                 wb.record(0x0203, cell);
                 break;
             case ExportSource::Type::Text:
+                if (v.text.size() > kMaxLabel && !plan.longColumn[c])
+                    throw FileError(QStringLiteral("La columna \"%1\" tiene textos más largos "
+                                                   "que los %2 caracteres que declara.")
+                                        .arg(source.title(c))
+                                        .arg(source.maxTextLength(c)));
                 if (v.text.size() > kMaxLabel) {
-                    cell.data.clear(); // LABELSST
-                    cell.u16(r + 1);
-                    cell.u16(c);
-                    cell.u16(kXfDefault);
-                    cell.u32(shared++);
-                    wb.record(0x00FD, cell);
+                    sharedLabel(r + 1, c, kXfDefault, shared++);
                 } else if (!v.text.isEmpty()) {
                     label(r + 1, c, kXfDefault, v.text);
                 }
@@ -928,47 +1006,42 @@ void finishCompoundFile(Sink& sink, QIODevice& out, qint64 streamSize,
 
 } // namespace
 
-void writeXls(const ExportSource& source, QIODevice& out) {
-    const int columns = std::min(source.columnCount(), kMaxColumns);
+namespace {
+
+void writeWorkbook(const ExportSource& source, const XlsPlan& plan, QIODevice& out) {
     const int rows = source.rowCount();
     const int perSheet = kMaxRowsPerSheet - 1; // the title row takes one
     const int sheets = std::max(1, (rows + perSheet - 1) / perSheet);
-
-    // Texts too long for a text cell go to the shared strings, which come
-    // before the sheets: one pass over the columns that may hold them.
-    QList<int> longColumns;
-    for (int c = 0; c < columns; ++c)
-        if (source.maxTextLength(c) < 0 || source.maxTextLength(c) > kMaxLabel)
-            longColumns << c;
-    SharedStrings sst;
-    if (!longColumns.isEmpty())
-        for (int r = 0; r < rows; ++r)
-            for (int c : longColumns) {
-                const ExportSource::Value v = source.value(r, c);
-                if (v.type == ExportSource::Type::Text && v.text.size() > kMaxLabel)
-                    sst.add(v.text.left(kMaxCellText));
-            }
-
     Sink sink(out);
     sink.put(QByteArray(Workbook::kHeaderSize, '\0')); // header, written last
     Workbook wb(sink);
     QList<qint64> offsetAt;
-    writeGlobals(wb, sheets, sst, offsetAt);
+    writeGlobals(wb, sheets, plan.sst, offsetAt);
     QList<QPair<qint64, quint32>> patches;
-    quint32 shared = 0;
+    quint32 shared = plan.titleStrings;
     for (int s = 0; s < sheets; ++s) {
         patches.append({offsetAt[s], quint32(wb.position())});
         const int first = s * perSheet;
-        writeSheet(wb, source, first, std::max(0, std::min(perSheet, rows - first)), s == 0,
+        writeSheet(wb, source, plan, first, std::max(0, std::min(perSheet, rows - first)), s == 0,
                    shared);
     }
     const qint64 streamSize = wb.position();
     finishCompoundFile(sink, out, streamSize, patches);
 }
 
+} // namespace
+
+void writeXls(const ExportSource& source, QIODevice& out) {
+    writeWorkbook(source, planXls(source), out);
+}
+
 // ---------------------------------------------------------------- files
 
 void exportToFile(ExportKind kind, const ExportSource& source, const QString& path) {
+    // A table a workbook cannot hold is refused before the file is touched.
+    std::optional<XlsPlan> plan;
+    if (kind == ExportKind::Xls)
+        plan = planXls(source);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw FileError(
@@ -987,7 +1060,7 @@ void exportToFile(ExportKind kind, const ExportSource& source, const QString& pa
         writeRtf(source, file);
         break;
     case ExportKind::Xls:
-        writeXls(source, file);
+        writeWorkbook(source, *plan, file);
         break;
     }
     if (!file.flush())

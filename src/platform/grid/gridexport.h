@@ -100,13 +100,15 @@ void writeRtf(const ExportSource& source, QIODevice& out);
 // An Excel 97-2003 workbook (BIFF8 in a compound file). Numbers are number
 // cells, dates date cells, the rest text. A sheet holds the title row and
 // up to 65,535 rows; more rows continue on further sheets ("Hoja1",
-// "Hoja2", ...). Columns past the 256th do not fit the format and are left
-// out. The device must be seekable (a file).
+// "Hoja2", ...). A table of more than 256 columns or with a text of more
+// than 32,767 characters does not fit the format: FileError says so in
+// Spanish before anything is written. The device must be seekable (a file).
 void writeXls(const ExportSource& source, QIODevice& out);
 // Tab-separated UTF-8 text for the clipboard; titles first when asked.
 void writeClipboardText(const ExportSource& source, QIODevice& out, bool withTitles);
 
-// A file that could not be created or written.
+// A file that could not be created or written, or a table its format
+// cannot hold. The text is for people.
 class FileError : public std::runtime_error {
 public:
     explicit FileError(const QString& text)
@@ -119,7 +121,8 @@ private:
 };
 
 // Writes a file of a kind (created, or overwritten when it exists). Throws
-// FileError when the file cannot be created or written.
+// FileError when the file cannot be created or written, or, leaving the
+// file untouched, when the table does not fit the format.
 void exportToFile(ExportKind kind, const ExportSource& source, const QString& path);
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -93,14 +94,20 @@ QList<Renderer*> Renderer::registered() {
 
 // ------------------------------------------------------------- painting
 
-void paintPage(QPainter& painter, const ReportPage& page, double dpiX, double dpiY) {
-    const double cellX = dpiX / kCellsPerInchX;
-    const double cellY = dpiY / kCellsPerInchY;
-    const QPen rule(Qt::black, dpiY / 120.0); // 0.6 pt
+namespace {
+
+// Draws the items of a page that lie on the paper, clipped to it.
+void paintPage(QPainter& painter, const ReportPage& page, const QRectF& paper, double cellX,
+               double cellY) {
+    const QPen rule(Qt::black, cellY / 20.0); // 0.6 pt
     int currentStyle = -1;
+    painter.save();
+    painter.setClipRect(paper);
     for (const PageItem& item : page.items) {
         const QRectF rect(item.column * cellX, item.line * cellY, item.width * cellX,
                           item.height * cellY);
+        if (!rect.intersects(paper))
+            continue;
         if (item.kind == PageItem::Kind::Rule) {
             painter.setPen(rule);
             const double y = rect.top() + cellY / 2;
@@ -116,20 +123,25 @@ void paintPage(QPainter& painter, const ReportPage& page, double dpiX, double dp
         }
         painter.drawText(rect, int(item.align | Qt::AlignVCenter), item.text);
     }
+    painter.restore();
 }
+
+} // namespace
 
 void paintDocument(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& document,
                    int from, int to, const std::function<void(int)>& progress) {
     if (to < 0 || to >= document.pages.size())
         to = int(document.pages.size()) - 1;
-    const double dpiX = device.logicalDpiX();
-    const double dpiY = device.logicalDpiY();
+    const double cellX = device.logicalDpiX() / kCellsPerInchX;
+    const double cellY = device.logicalDpiY() / kCellsPerInchY;
+    const QRectF paper(0, 0, document.pageColumns() * cellX, document.pageLines() * cellY);
+    from = qMax(from, 0);
     for (int p = from; p <= to; ++p) {
         if (p > from)
             device.newPage();
         if (progress)
             progress(p + 1);
-        paintPage(painter, document.pages[p], dpiX, dpiY);
+        paintPage(painter, document.pages[p], paper, cellX, cellY);
     }
 }
 
@@ -164,39 +176,82 @@ void PdfRenderer::render(const ReportDocument& document, const QString& fileName
 TextRenderer::TextRenderer(QObject* parent, const QString& name)
     : Renderer(name, QStringLiteral("Texto plano (TXT)"), QStringLiteral("*.txt"), parent) {}
 
+namespace {
+
+// A position at another pitch, kept well within int.
+int scaled(int cells, double factor) {
+    return int(std::lround(std::clamp(cells * factor, -1e9, 1e9)));
+}
+
+// The characters of one page; nothing is written outside the page.
+class TextPage {
+public:
+    TextPage(int columns, int lines)
+        : columns_(columns)
+        , lines_(lines) {}
+
+    // Writes `text` from a cell on; `onlyOnBlanks` keeps what is there.
+    void put(int line, int column, QString text, bool onlyOnBlanks) {
+        if (line < 0 || line >= lines_ || column >= columns_)
+            return;
+        if (column < 0) {
+            if (text.size() <= -qsizetype(column))
+                return;
+            text.remove(0, -qsizetype(column));
+            column = 0;
+        }
+        text.truncate(columns_ - column);
+        while (rows_.size() <= line)
+            rows_.append(QString());
+        QString& target = rows_[line];
+        if (target.size() < column + text.size())
+            target = target.leftJustified(column + text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (!onlyOnBlanks || target[column + i] == QLatin1Char(' '))
+                target[column + i] = text[i];
+    }
+
+    // Trailing blanks dropped, CR LF line ends.
+    QString text() const {
+        QString out;
+        for (QString line : rows_) {
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            out += line + QLatin1String("\r\n");
+        }
+        return out;
+    }
+
+private:
+    int columns_, lines_;
+    QStringList rows_;
+};
+
+} // namespace
+
 QString TextRenderer::text(const ReportDocument& document) const {
     const double sx = cpi / kCellsPerInchX;
     const double sy = lpi / kCellsPerInchY;
+    const int columns = scaled(document.pageColumns(), sx);
+    const int lines = scaled(document.pageLines(), sy);
     QStringList pages;
     for (const ReportPage& page : document.pages) {
-        QStringList lines;
-        auto put = [&lines](int line, int column, const QString& text, bool onlyOnBlanks) {
-            while (lines.size() <= line)
-                lines.append(QString());
-            QString& target = lines[line];
-            if (target.size() < column + text.size())
-                target = target.leftJustified(column + text.size());
-            for (int i = 0; i < text.size(); ++i)
-                if (!onlyOnBlanks || target[column + i] == QLatin1Char(' '))
-                    target[column + i] = text[i];
-        };
+        TextPage out(columns, lines);
         for (const PageItem& item : page.items) {
-            const int line = int(std::lround(item.line * sy));
-            const int column = int(std::lround(item.column * sx));
-            const int width = int(std::lround(item.width * sx));
-            if (item.kind == PageItem::Kind::Rule)
-                put(line, column, QString(width, QLatin1Char('-')), true);
-            else {
+            const int line = scaled(item.line, sy);
+            const int column = scaled(item.column, sx);
+            const int width = scaled(item.width, sx);
+            if (item.kind == PageItem::Kind::Rule) {
+                const qint64 from = qMax(column, 0);
+                const qint64 to = qMin(qint64(column) + width, qint64(columns));
+                if (to > from)
+                    out.put(line, int(from), QString(to - from, QLatin1Char('-')), true);
+            } else {
                 const auto [offset, fitting] = aligned(item.text, width, item.align);
-                put(line, column + offset, fitting, false);
+                out.put(line, column + offset, fitting, false);
             }
         }
-        for (QString& line : lines) {
-            while (line.endsWith(QLatin1Char(' ')))
-                line.chop(1);
-            line += QLatin1String("\r\n");
-        }
-        pages << lines.join(QString());
+        pages << out.text();
     }
     return pages.join(QLatin1Char('\f'));
 }

@@ -30,18 +30,16 @@ public:
     static QList<Renderer*> registered();
 };
 
-// PDF through QPdfWriter. Qt always embeds the subsets of the fonts it
-// uses, so `embedFonts` and `fontEncoding` are kept for the callers' sake
-// only; `metafileDpi` is the resolution the pages are drawn at.
+// PDF through QPdfWriter.
 class PdfRenderer : public Renderer {
     Q_OBJECT
 public:
     explicit PdfRenderer(QObject* parent, const QString& name = QStringLiteral("RvRenderPDF"));
 
-    bool embedFonts = false;
-    int imageQuality = 90;
-    int metafileDpi = 300;
-    QString fontEncoding = QStringLiteral("WinAnsi");
+    bool embedFonts = false; // no effect: Qt always embeds subsets of the fonts it uses
+    int imageQuality = 90;   // no effect: the pages hold no pictures
+    int metafileDpi = 300;   // the resolution the pages are drawn at
+    QString fontEncoding = QStringLiteral("WinAnsi"); // no effect: Qt writes Unicode fonts
 
     void render(const ReportDocument& document, const QString& fileName) override;
 };
@@ -61,11 +59,9 @@ public:
     void render(const ReportDocument& document, const QString& fileName) override;
 };
 
-// Draws one page on a painter whose device has the given resolution.
-void paintPage(QPainter& painter, const ReportPage& page, double dpiX, double dpiY);
-
 // Draws the pages (from..to, 0-based, inclusive) on a paged device that is
 // already begun by the painter; `progress` is told each page number (1-based).
+// What lies outside the paper is not drawn.
 void paintDocument(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& document,
                    int from = 0, int to = -1, const std::function<void(int)>& progress = {});
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
+class QIODevice;
+
 namespace platform {
 
 // A failure of the report engine (missing project file, unknown report,
@@ -61,6 +63,14 @@ constexpr double kCellsPerInchY = 6.0;
 // QDataStream, so a saved report can be previewed, printed or rendered to
 // any format later exactly as it was generated.
 void saveSnapshot(const ReportDocument& document, const QString& fileName);
+// Reading checks everything a renderer relies on (known page size and
+// orientation, known kinds and styles, every item inside the page) and
+// refuses a file that fails with a ReportError naming it. readSnapshot
+// reads from a device; `fileName` is the name the errors give.
 ReportDocument loadSnapshot(const QString& fileName);
+ReportDocument readSnapshot(QIODevice& device, const QString& fileName);
+
+// Why an item does not fit the page (empty when it does).
+QString itemProblem(const PageItem& item, int pageColumns, int pageLines);
 
 } // namespace platform

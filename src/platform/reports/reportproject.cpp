@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <climits>
+#include <cmath>
 
 namespace platform {
 
@@ -38,6 +40,13 @@ QStringList wrapText(const QString& text, int width) {
     return lines;
 }
 
+int linesOf(const QList<ReportLine>& bands) {
+    int total = 0;
+    for (const ReportLine& band : bands)
+        total += band.style == ItemStyle::Title ? 2 : 1;
+    return total;
+}
+
 class Generator {
 public:
     Generator(const ReportLayout& layout, const DataSet& data, const ReportContext& context,
@@ -46,22 +55,30 @@ public:
         , data_(data)
         , context_(context)
         , progress_(progress) {
+        const QString problem = layoutProblem(layout);
+        if (!problem.isEmpty())
+            throw ReportError(QStringLiteral("El reporte \"%1\" no cabe en su página: %2")
+                                  .arg(layout.name, problem));
         document_.title = layout.description.isEmpty() ? layout.name : layout.description;
         document_.layout = layout.page;
         left_ = layout.marginLeft;
         right_ = document_.pageColumns() - layout.marginRight;
         top_ = layout.marginTop;
         bottom_ = document_.pageLines() - layout.marginBottom;
-        footerTop_ = layout.footer.isEmpty() ? bottom_ : bottom_ - int(layout.footer.size());
+        footerTop_ = bottom_ - linesOf(layout.footer);
         bodyBottom_ = layout.footer.isEmpty() ? bottom_ : footerTop_ - 1;
+        bodyTop_ = top_ + linesOf(layout.header) + (layout.columns.isEmpty() ? 0 : 3);
+        detailRoom_ = bodyBottom_ - bodyTop_;
         int x = left_;
         for (const ReportColumn& column : layout.columns) {
             columnField_ << fieldOf(column.field, layout.name);
             columnX_ << x;
             x += column.width + 1;
         }
-        for (const ReportGroup& group : layout.groups)
+        for (const ReportGroup& group : layout.groups) {
             groupField_ << fieldOf(group.field, layout.name);
+            detailRoom_ -= linesOf(group.header);
+        }
         groupCount_.fill(0, layout.groups.size());
     }
 
@@ -195,12 +212,7 @@ private:
             line(band, y_, extra);
     }
 
-    static int height(const QList<ReportLine>& bands) {
-        int total = 0;
-        for (const ReportLine& band : bands)
-            total += band.style == ItemStyle::Title ? 2 : 1;
-        return total;
-    }
+    static int height(const QList<ReportLine>& bands) { return linesOf(bands); }
 
     void newPage(bool continuing) {
         document_.pages.append(ReportPage());
@@ -242,8 +254,12 @@ private:
         return height;
     }
 
+    // What of a row must fit where it starts: all of it when a page holds
+    // it, else its first line; the rest continues on the next pages.
+    int startHeight(int height) const { return height <= detailRoom_ ? height : 1; }
+
     void openGroup(int group, bool spaced, int detail) {
-        int needed = detail;
+        int needed = startHeight(detail);
         for (int g = group; g < layout_.groups.size(); ++g)
             needed += height(layout_.groups[g].header);
         const int blank = spaced && y_ > bodyTop_ ? 1 : 0;
@@ -268,21 +284,24 @@ private:
     }
 
     void detail(int row, int height) {
-        ensureSpace(height);
+        ensureSpace(startHeight(height));
+        QList<QStringList> texts;
         for (int c = 0; c < layout_.columns.size(); ++c) {
             const ReportColumn& column = layout_.columns[c];
             const QString text = data_.textAt(row, columnField_[c]);
-            if (!column.wrap) {
-                addText(ItemStyle::Detail, column.align, columnX_[c], y_, column.width, 1,
-                        QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-                continue;
-            }
-            const QStringList wrapped = wrapText(text, column.width);
-            for (int l = 0; l < wrapped.size(); ++l)
-                addText(ItemStyle::Detail, column.align, columnX_[c], y_ + l, column.width, 1,
-                        wrapped[l]);
+            texts << (column.wrap ? wrapText(text, column.width)
+                                  : QStringList{QString(text).replace(QLatin1Char('\n'),
+                                                                      QLatin1Char(' '))});
         }
-        y_ += height;
+        for (int l = 0; l < height; ++l) {
+            if (y_ >= bodyBottom_)
+                newPage(true);
+            for (int c = 0; c < layout_.columns.size(); ++c)
+                if (l < texts[c].size())
+                    addText(ItemStyle::Detail, layout_.columns[c].align, columnX_[c], y_,
+                            layout_.columns[c].width, 1, texts[c][l]);
+            ++y_;
+        }
     }
 
     void summary(int lastRow) {
@@ -317,6 +336,7 @@ private:
     ReportDocument document_;
     int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     int footerTop_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
+    int detailRoom_ = 0; // body lines of a page under the headers of every group
     int y_ = 0;
     int row_ = -1;
     int openGroups_ = 0;
@@ -326,6 +346,67 @@ private:
 };
 
 } // namespace
+
+QString layoutProblem(const ReportLayout& layout) {
+    ReportDocument paper;
+    paper.layout = layout.page;
+    const qint64 columns = paper.pageColumns();
+    const qint64 lines = paper.pageLines();
+    const QString name = layout.name;
+    const QList<QPair<const char*, int>> margins = {{"izquierdo", layout.marginLeft},
+                                                    {"superior", layout.marginTop},
+                                                    {"derecho", layout.marginRight},
+                                                    {"inferior", layout.marginBottom}};
+    for (const auto& [side, margin] : margins)
+        if (margin < 0)
+            return QStringLiteral("el margen %1 de \"%2\" es negativo (%3)")
+                .arg(QLatin1String(side), name)
+                .arg(margin);
+    const qint64 width = columns - layout.marginLeft - layout.marginRight;
+    if (width < 1)
+        return QStringLiteral("los márgenes izquierdo (%1) y derecho (%2) de \"%3\" no dejan "
+                              "lugar en una página de %4 columnas")
+            .arg(layout.marginLeft)
+            .arg(layout.marginRight)
+            .arg(name)
+            .arg(columns);
+    if (layout.marginTop + qint64(layout.marginBottom) >= lines)
+        return QStringLiteral("los márgenes superior (%1) e inferior (%2) de \"%3\" no dejan "
+                              "lugar en una página de %4 líneas")
+            .arg(layout.marginTop)
+            .arg(layout.marginBottom)
+            .arg(name)
+            .arg(lines);
+    qint64 used = -1; // a blank between columns
+    for (const ReportColumn& column : layout.columns) {
+        if (column.width < 1)
+            return QStringLiteral("una columna de \"%1\" no tiene ancho").arg(name);
+        used += qint64(column.width) + 1;
+    }
+    if (used > width)
+        return QStringLiteral("las columnas de \"%1\" ocupan %2 caracteres y entre los márgenes "
+                              "caben %3")
+            .arg(name)
+            .arg(used)
+            .arg(width);
+    // Under the page header and the column headings, above the page footer
+    // and its rule: the headers of every group, then a row or the tallest
+    // group footer or summary.
+    qint64 body = lines - layout.marginTop - layout.marginBottom - linesOf(layout.header) -
+                  (layout.columns.isEmpty() ? 0 : 3) -
+                  (layout.footer.isEmpty() ? 0 : linesOf(layout.footer) + 1);
+    qint64 closing = qMax(1, linesOf(layout.summary));
+    for (const ReportGroup& group : layout.groups) {
+        body -= linesOf(group.header);
+        closing = qMax<qint64>(closing, linesOf(group.footer));
+    }
+    if (body < closing)
+        return QStringLiteral("el encabezado, el pie y los grupos de \"%1\" no dejan lugar para "
+                              "el detalle en una página de %2 líneas")
+            .arg(name)
+            .arg(lines);
+    return QString();
+}
 
 ReportDocument generateReport(const ReportLayout& layout, const DataSet& data,
                               const ReportContext& context,
@@ -357,7 +438,7 @@ ItemStyle styleNamed(const QString& name, ItemStyle fallback) {
     return styles.value(name);
 }
 
-QList<ReportLine> linesOf(const QJsonValue& value, ItemStyle fallback) {
+QList<ReportLine> bandsOf(const QJsonValue& value, ItemStyle fallback) {
     QList<ReportLine> lines;
     for (const QJsonValue& entry : value.toArray()) {
         ReportLine line;
@@ -374,6 +455,16 @@ QList<ReportLine> linesOf(const QJsonValue& value, ItemStyle fallback) {
         lines << line;
     }
     return lines;
+}
+
+// A whole number of the file; absent, the fallback.
+int integerOf(const QJsonValue& value, int fallback, const QString& what) {
+    if (value.isUndefined())
+        return fallback;
+    const double number = value.toDouble();
+    if (!value.isDouble() || number != std::trunc(number) || number < INT_MIN || number > INT_MAX)
+        throw Invalid{QStringLiteral("%1 no es un número entero").arg(what)};
+    return int(number);
 }
 
 Qt::Alignment alignNamed(const QString& name) {
@@ -407,20 +498,27 @@ ReportLayout layoutOf(const QJsonObject& object) {
     layout.connection = object.value(QLatin1String("connection")).toString();
     const QJsonObject page = object.value(QLatin1String("page")).toObject();
     layout.page = pageOf(page);
-    const QJsonArray margins = page.value(QLatin1String("margins")).toArray();
-    if (margins.size() == 4) {
-        layout.marginLeft = margins[0].toInt();
-        layout.marginTop = margins[1].toInt();
-        layout.marginRight = margins[2].toInt();
-        layout.marginBottom = margins[3].toInt();
+    const QJsonValue margins = page.value(QLatin1String("margins"));
+    if (!margins.isUndefined()) {
+        const QJsonArray four = margins.toArray();
+        const QString what = QStringLiteral("un margen de \"%1\"").arg(layout.name);
+        if (four.size() != 4)
+            throw Invalid{
+                QStringLiteral("los márgenes de \"%1\" no son cuatro números").arg(layout.name)};
+        layout.marginLeft = integerOf(four[0], 0, what);
+        layout.marginTop = integerOf(four[1], 0, what);
+        layout.marginRight = integerOf(four[2], 0, what);
+        layout.marginBottom = integerOf(four[3], 0, what);
     }
-    layout.header = linesOf(object.value(QLatin1String("header")), ItemStyle::Info);
+    layout.header = bandsOf(object.value(QLatin1String("header")), ItemStyle::Info);
     for (const QJsonValue& entry : object.value(QLatin1String("columns")).toArray()) {
         const QJsonObject c = entry.toObject();
         ReportColumn column;
         column.field = c.value(QLatin1String("field")).toString();
         column.title = c.value(QLatin1String("title")).toString(column.field);
-        column.width = c.value(QLatin1String("width")).toInt(10);
+        column.width =
+            integerOf(c.value(QLatin1String("width")), 10,
+                      QStringLiteral("el ancho de una columna de \"%1\"").arg(layout.name));
         column.align = alignNamed(c.value(QLatin1String("align")).toString());
         column.wrap = c.value(QLatin1String("wrap")).toBool();
         if (column.field.isEmpty() || column.width <= 0)
@@ -432,14 +530,17 @@ ReportLayout layoutOf(const QJsonObject& object) {
         const QJsonObject g = entry.toObject();
         ReportGroup group;
         group.field = g.value(QLatin1String("field")).toString();
-        group.header = linesOf(g.value(QLatin1String("header")), ItemStyle::Group);
-        group.footer = linesOf(g.value(QLatin1String("footer")), ItemStyle::Summary);
+        group.header = bandsOf(g.value(QLatin1String("header")), ItemStyle::Group);
+        group.footer = bandsOf(g.value(QLatin1String("footer")), ItemStyle::Summary);
         if (group.field.isEmpty())
             throw Invalid{QStringLiteral("grupo sin campo en \"%1\"").arg(layout.name)};
         layout.groups << group;
     }
-    layout.summary = linesOf(object.value(QLatin1String("summary")), ItemStyle::Summary);
-    layout.footer = linesOf(object.value(QLatin1String("footer")), ItemStyle::Footer);
+    layout.summary = bandsOf(object.value(QLatin1String("summary")), ItemStyle::Summary);
+    layout.footer = bandsOf(object.value(QLatin1String("footer")), ItemStyle::Footer);
+    const QString problem = layoutProblem(layout);
+    if (!problem.isEmpty())
+        throw Invalid{problem};
     return layout;
 }
 
@@ -453,8 +554,12 @@ QList<ReportLayout> readProjectFile(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("No se pudo leer el archivo de reportes \"%1\": %2")
                               .arg(fileName, file.errorString()));
+    return parseProjectFile(file.readAll(), fileName);
+}
+
+QList<ReportLayout> parseProjectFile(const QByteArray& contents, const QString& fileName) {
     QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument json = QJsonDocument::fromJson(contents, &parseError);
     const auto invalid = [&fileName](const QString& reason) {
         return ReportError(
             QStringLiteral("El archivo de reportes \"%1\" no es válido: %2").arg(fileName, reason));

@@ -73,13 +73,24 @@ struct ReportContext {
     QString timeFormat = QStringLiteral("HH:mm");
 };
 
-// Lays the rows of a data set out in pages.
+// Lays the rows of a data set out in pages; a row taller than a page
+// continues on the next ones. Throws ReportError for a layout that does not
+// fit its page (see layoutProblem) or names a field the data lack.
 ReportDocument generateReport(const ReportLayout& layout, const DataSet& data,
                               const ReportContext& context,
                               const std::function<void(int page)>& progress = {});
 
-// Reads the layouts of a project file (JSON, UTF-8). Throws ReportError.
+// Why a layout cannot be laid out inside its page: a negative margin,
+// margins that leave no room, columns wider than the room between the
+// margins, or header, footer and group bands that leave no line for the
+// rows. Empty when it fits; then every item of its pages is on the page.
+QString layoutProblem(const ReportLayout& layout);
+
+// Reads the layouts of a project file (JSON, UTF-8); a layout that does not
+// fit its page makes the file invalid. Throws ReportError naming the file.
 QList<ReportLayout> readProjectFile(const QString& fileName);
+// The same from the file's contents; `fileName` is the name errors give.
+QList<ReportLayout> parseProjectFile(const QByteArray& contents, const QString& fileName);
 
 // A report project: the project file, the report chosen by its short name,
 // the parameters, and the report system that runs it.

@@ -60,10 +60,10 @@ public:
     };
     enum class Destination { Preview, Printer, File };
     enum Option {
-        UseFiler = 0x1, // pages are always generated before output; kept for the callers
-        ShowStatus = 0x2,
-        AllowPrintFromPreview = 0x4, // the preview always offers printing; kept for the callers
-        PreviewModal = 0x8,          // the preview is always modal; kept for the callers
+        UseFiler = 0x1,              // no effect: all pages are always laid out before output
+        ShowStatus = 0x2,            // the status window shows the page being generated/printed
+        AllowPrintFromPreview = 0x4, // no effect: the preview always has its print button
+        PreviewModal = 0x8,          // no effect: the preview is always modal
     };
     enum class Duplex { Simplex, Vertical, Horizontal };
     enum class SetupStep { Create, Show, Wait, Free };
@@ -97,7 +97,7 @@ public:
     int previewZoom = 100;      // percent
     double printerScaleX = 100; // percent
     double printerScaleY = 100;
-    double unitsFactor = 1;
+    double unitsFactor = 1; // no effect: positions are always cells of the 10 cpi, 6 lpi grid
 
     // Replaces the default setup dialog. Called with create, show, wait and
     // free in that order (free also after an error); the handler hands its
