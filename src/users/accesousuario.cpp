@@ -441,14 +441,16 @@ void Tfaccesousuario::ponerEstado(QTreeWidgetItem* item, int estado) {
 }
 
 void Tfaccesousuario::lea_opciones_user(const QString& usuario) {
-    const usuarios::Estados guardados =
-        usuarios::porOpcion(usuarios::leerDerechos(*conexion_, usuario));
+    const QList<usuarios::Derecho> filas = usuarios::leerDerechos(*conexion_, usuario);
+    const usuarios::Estados guardados = usuarios::porOpcion(filas);
     // An option without a stored row keeps the state it shows.
     for (qsizetype i = 0; i < nodos_.size(); ++i)
         if (guardados[i] != usuarios::Guardado::SinFila)
             ponerEstado(nodos_[i], usuarios::concede(guardados[i]) ? 1 : 0);
-    if (usuario == usuario_)
+    if (usuario == usuario_) {
+        filas_ = filas;
         guardados_ = guardados;
+    }
     actualizarPendientes();
 }
 
@@ -508,6 +510,7 @@ void Tfaccesousuario::SpeedButton1Click() {
         throw;
     }
     // Options sharing a number are read back from their first row.
+    filas_ = derechos;
     guardados_ = usuarios::porOpcion(derechos);
     actualizarPendientes();
     close();
@@ -567,9 +570,7 @@ QString Tfaccesousuario::efectoCopia(const QString& destino) {
         return QStringLiteral("El usuario destino es el mismo usuario cuyos permisos se copian.");
     // The copy writes this user's stored rows in place of the destination's.
     const QList<usuarios::Derecho> filas = usuarios::leerDerechos(*conexion_, destino);
-    const usuarios::Balance efecto =
-        usuarios::balance(usuarios::diferencias(usuarios::porOpcion(filas), guardados_));
-    return usuarios::textoCopia(efecto, destino, filas.isEmpty());
+    return usuarios::textoCopia(usuarios::efectoCopia(filas_, filas), destino, filas.isEmpty());
 }
 
 // ---------------------------------------------------------------- lists

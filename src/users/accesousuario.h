@@ -109,8 +109,9 @@ private:
     QString compania_;
     QString usuario_;
     bool conPerfil_ = false;
-    QList<QTreeWidgetItem*> nodos_; // option nodes, in catalogue order
-    usuarios::Estados guardados_;
+    QList<QTreeWidgetItem*> nodos_;  // option nodes, in catalogue order
+    QList<usuarios::Derecho> filas_; // the user's stored rows
+    usuarios::Estados guardados_;    // the same per option
     // Name and administrator flag of each user of the general database.
     QHash<QString, QPair<QString, QString>> generales_;
 };

@@ -6,14 +6,20 @@
 
 namespace usuarios {
 
-Estados porOpcion(const QList<Derecho>& derechos) {
+namespace {
+// The grant of each stored module and number: its first row's.
+QHash<QPair<QString, int>, bool> primeras(const QList<Derecho>& derechos) {
     QHash<QPair<QString, int>, bool> filas;
     filas.reserve(derechos.size());
-    for (const Derecho& d : derechos) {
-        const QPair<QString, int> clave{d.modulo, d.opcion};
-        if (!filas.contains(clave)) // the first row decides
-            filas.insert(clave, d.concedido);
-    }
+    for (const Derecho& d : derechos)
+        if (!filas.contains({d.modulo, d.opcion}))
+            filas.insert({d.modulo, d.opcion}, d.concedido);
+    return filas;
+}
+} // namespace
+
+Estados porOpcion(const QList<Derecho>& derechos) {
+    const auto filas = primeras(derechos);
     const QList<catalogo::Opcion>& opciones = catalogo::opciones();
     Estados estados(opciones.size(), Guardado::SinFila);
     if (filas.isEmpty())
@@ -41,6 +47,19 @@ Balance balance(const QList<Diferencia>& lista) {
     for (const Diferencia& d : lista)
         ++(concede(d.despues) ? cuenta.conceder : cuenta.quitar);
     return cuenta;
+}
+
+Balance efectoCopia(const QList<Derecho>& origen, const QList<Derecho>& destino) {
+    const auto antes = primeras(destino);
+    const auto despues = primeras(origen);
+    Balance efecto;
+    for (auto d = despues.cbegin(); d != despues.cend(); ++d)
+        if (*d && !antes.value(d.key()))
+            ++efecto.conceder;
+    for (auto a = antes.cbegin(); a != antes.cend(); ++a)
+        if (*a && !despues.value(a.key()))
+            ++efecto.quitar;
+    return efecto;
 }
 
 QString textoPendientes(const Balance& pendientes) {

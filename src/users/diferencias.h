@@ -43,6 +43,11 @@ struct Balance {
 };
 Balance balance(const QList<Diferencia>& lista);
 
+// What a copy of `origen`'s stored rows onto `destino` changes, counted
+// per stored module and option number (the rows the copy moves, also those
+// of no option of the catalogue); the first row of a number decides.
+Balance efectoCopia(const QList<Derecho>& origen, const QList<Derecho>& destino);
+
 // "Cambios sin grabar: 3 por conceder, 1 por quitar"; empty without changes.
 QString textoPendientes(const Balance& pendientes);
 
