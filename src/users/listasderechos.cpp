@@ -58,7 +58,7 @@ ListaDerechos::ListaDerechos(QWidget* owner, const QString& nombre, const QStrin
     comun::alPulsar(SpeedButton3, this, [this] { close(); });
     comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
 
-    auto* columna = new QVBoxLayout(this);
+    columna = new QVBoxLayout(this);
     columna->addWidget(LResumen);
     columna->addWidget(DBGridEh1, 1);
     auto* barra = new QHBoxLayout;
@@ -123,7 +123,7 @@ Tfcomparacion::Tfcomparacion(Tfaccesousuario& editor, const usuarios::Estados& p
     auto* fila = new QHBoxLayout;
     fila->addWidget(new QLabel(QStringLiteral("Comparar con:"), this));
     fila->addWidget(Usua, 1);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(0, fila);
+    columna->insertLayout(0, fila);
     titulosEstados(editor_.usuario(), QStringLiteral("Otro usuario"));
     LResumen->setText(QStringLiteral("Elija el usuario con el que se comparan los derechos "
                                      "grabados de %1.")

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 class SalidaGrilla;
 class Tfaccesousuario;
 namespace platform {
@@ -34,6 +35,8 @@ protected:
     void titulosEstados(const QString& primero, const QString& segundo);
     // Replaces the rows with the options of the list, in catalogue order.
     void llenar(const QList<usuarios::Diferencia>& lista);
+
+    QVBoxLayout* columna = nullptr; // summary, grid, buttons
 };
 
 // The options that F2 would change: stored state and the one to be saved.
