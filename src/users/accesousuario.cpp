@@ -6,9 +6,11 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "session/sesion.h"
 #include "users/catalogo.h"
 #include "users/controles.h"
+#include "users/listasderechos.h"
 #include "users/operaciones.h"
 #include "users/reporteaccesos.h"
 
@@ -24,11 +26,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using platform::Connection;
@@ -147,6 +149,8 @@ Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
         this,
         {{Qt::Key_F2, [this] { SpeedButton1Click(); }},
          {Qt::Key_F8, [this] { SpeedButton5Click(); }},
+         {Qt::Key_F6, [this] { SpeedButton9Click(); }},
+         {Qt::Key_F7, [this] { SpeedButton10Click(); }},
          {Qt::Key_F5, [this] { SpeedButton2Click(); }, {}, [this] { return Panel6->isVisible(); }},
          {Qt::Key_Escape, [this] { Panel6->isVisible() ? SpeedButton4Click() : void(close()); }}});
     abrir();
@@ -185,6 +189,21 @@ void Tfaccesousuario::construir() {
     columna->addWidget(AdvPanel1);
     construirArbol();
     columna->addWidget(TreeView1, 1);
+
+    // What F2 would change, and the two lists.
+    auto* cambios = new QHBoxLayout;
+    LPendientes = comun::nombrado(new QLabel(this), "LPendientes");
+    LPendientes->setWordWrap(true);
+    SpeedButton9 =
+        comun::botonAccion(this, QStringLiteral("SpeedButton9"), QStringLiteral("F6: Cambios"));
+    SpeedButton10 =
+        comun::botonAccion(this, QStringLiteral("SpeedButton10"), QStringLiteral("F7: Comparar"));
+    comun::alPulsar(SpeedButton9, this, [this] { SpeedButton9Click(); });
+    comun::alPulsar(SpeedButton10, this, [this] { SpeedButton10Click(); });
+    cambios->addWidget(LPendientes, 1);
+    cambios->addWidget(SpeedButton9);
+    cambios->addWidget(SpeedButton10);
+    columna->addLayout(cambios);
 
     auto* Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -265,9 +284,11 @@ void Tfaccesousuario::construirArbol() {
                 opcion->setData(0, RolNumero, catalogo::numeroOpcion(m.nombre(), int(g), int(o)));
                 opcion->setData(0, RolEsOpcion, true);
                 ponerEstado(opcion, 0);
+                nodos_.append(opcion);
             }
         }
     }
+    guardados_ = usuarios::Estados(nodos_.size(), usuarios::Guardado::SinFila);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* actual) { TreeView1Change(actual); });
 }
@@ -276,7 +297,8 @@ void Tfaccesousuario::construirCopia() {
     Panel6 = new QFrame(this);
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setFrameShape(QFrame::StyledPanel);
-    auto* fila = new QHBoxLayout(Panel6);
+    auto* columna = new QVBoxLayout(Panel6);
+    auto* fila = new QHBoxLayout;
     Usua = new QComboBox(Panel6);
     Usua->setObjectName(QStringLiteral("Usua"));
     Usua->setMinimumWidth(160);
@@ -290,6 +312,12 @@ void Tfaccesousuario::construirCopia() {
     fila->addWidget(Usua, 1);
     fila->addWidget(copiar);
     fila->addWidget(cancelar);
+    columna->addLayout(fila);
+    LEfecto = comun::nombrado(new QLabel(Panel6), "LEfecto");
+    LEfecto->setWordWrap(true);
+    columna->addWidget(LEfecto);
+    platform::connectGuarded(Usua, &QComboBox::currentIndexChanged, this,
+                             [this] { LEfecto->setText(efectoCopia(Usua->currentText())); });
     Panel6->hide();
 }
 
@@ -413,28 +441,43 @@ void Tfaccesousuario::ponerEstado(QTreeWidgetItem* item, int estado) {
 }
 
 void Tfaccesousuario::lea_opciones_user(const QString& usuario) {
-    QHash<QPair<QString, int>, bool> guardados;
-    for (const usuarios::Derecho& d : usuarios::leerDerechos(*conexion_, usuario))
-        guardados.insert({d.modulo, d.opcion}, d.concedido);
+    const QList<usuarios::Derecho> filas = usuarios::leerDerechos(*conexion_, usuario);
+    const usuarios::Estados guardados = usuarios::porOpcion(filas);
     // An option without a stored row keeps the state it shows.
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        if (!item->data(0, RolEsOpcion).toBool())
-            continue;
-        const QPair<QString, int> clave{item->data(0, RolModulo).toString(),
-                                        item->data(0, RolNumero).toInt()};
-        const auto fila = guardados.constFind(clave);
-        if (fila != guardados.constEnd())
-            ponerEstado(item, *fila ? 1 : 0);
+    for (qsizetype i = 0; i < nodos_.size(); ++i)
+        if (guardados[i] != usuarios::Guardado::SinFila)
+            ponerEstado(nodos_[i], usuarios::concede(guardados[i]) ? 1 : 0);
+    if (usuario == usuario_) {
+        filas_ = filas;
+        guardados_ = guardados;
     }
+    actualizarPendientes();
+}
+
+usuarios::Estados Tfaccesousuario::estadosArbol() const {
+    usuarios::Estados estados;
+    estados.reserve(nodos_.size());
+    for (const QTreeWidgetItem* nodo : nodos_)
+        estados.append(concedida(nodo) ? usuarios::Guardado::Si : usuarios::Guardado::No);
+    return estados;
+}
+
+QList<usuarios::Diferencia> Tfaccesousuario::pendientes() const {
+    return usuarios::diferencias(guardados_, estadosArbol());
+}
+
+void Tfaccesousuario::actualizarPendientes() {
+    LPendientes->setText(usuarios::textoPendientes(usuarios::balance(pendientes())));
 }
 
 void Tfaccesousuario::TreeView1Change(QTreeWidgetItem* actual) {
     if (!actual)
         return;
     actual->setExpanded(true);
-    if (actual->data(0, RolEsOpcion).toBool())
+    if (actual->data(0, RolEsOpcion).toBool()) {
         ponerEstado(actual, concedida(actual) ? 0 : 1);
+        actualizarPendientes();
+    }
 }
 
 void Tfaccesousuario::SpeedButton1Click() {
@@ -455,10 +498,9 @@ void Tfaccesousuario::SpeedButton1Click() {
                        : CAgencias->valueAt(elegida - 1, CAgencias->fieldIndex("SUCU_ID")).toInt();
     }
     QList<usuarios::Derecho> derechos;
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
-        if ((*it)->data(0, RolEsOpcion).toBool())
-            derechos.append({(*it)->data(0, RolModulo).toString(),
-                             (*it)->data(0, RolNumero).toInt(), concedida(*it)});
+    for (const QTreeWidgetItem* nodo : nodos_)
+        derechos.append({nodo->data(0, RolModulo).toString(), nodo->data(0, RolNumero).toInt(),
+                         concedida(nodo)});
     try {
         usuarios::grabarDerechos(*conexion_, usuario_, derechos, sucursal);
     } catch (...) {
@@ -467,6 +509,10 @@ void Tfaccesousuario::SpeedButton1Click() {
             CUser->edit();
         throw;
     }
+    // Options sharing a number are read back from their first row.
+    filas_ = derechos;
+    guardados_ = usuarios::porOpcion(derechos);
+    actualizarPendientes();
     close();
 }
 
@@ -475,7 +521,12 @@ void Tfaccesousuario::SpeedButton1Click() {
 void Tfaccesousuario::SpeedButton5Click() {
     CUsua->close();
     CUsua->open();
-    llenarLookupUsuarios(Usua);
+    {
+        // Filling the lookup is no choice of a destination.
+        const QSignalBlocker callado(Usua);
+        llenarLookupUsuarios(Usua);
+    }
+    LEfecto->clear();
     Panel6->show();
     Usua->setFocus();
 }
@@ -507,6 +558,40 @@ void Tfaccesousuario::SpeedButton2Click() {
     }
     usuarios::copiarDerechos(*conexion_, usuario_, destino);
     lea_opciones_user(usuario_);
+}
+
+QString Tfaccesousuario::efectoCopia(const QString& destino) {
+    if (destino.isEmpty())
+        return QString();
+    // The refusals of F5, told before it is pressed.
+    if (generales_.value(destino).second == QLatin1String("S"))
+        return QStringLiteral("No se pueden modificar los permisos de un usuario administrador");
+    if (destino == usuario_)
+        return QStringLiteral("El usuario destino es el mismo usuario cuyos permisos se copian.");
+    // The copy writes this user's stored rows in place of the destination's.
+    const QList<usuarios::Derecho> filas = usuarios::leerDerechos(*conexion_, destino);
+    return usuarios::textoCopia(usuarios::efectoCopia(filas_, filas), destino, filas.isEmpty());
+}
+
+// ---------------------------------------------------------------- lists
+
+void Tfaccesousuario::SpeedButton9Click() {
+    const QList<usuarios::Diferencia> cambios = pendientes();
+    if (cambios.isEmpty()) {
+        Dialogs::instance().notice(this, QStringLiteral("No hay cambios sin grabar."));
+        return;
+    }
+    auto* lista = new Tfcambiospendientes(this, usuario_, cambios);
+    lista->setAttribute(Qt::WA_DeleteOnClose);
+    lista->exec();
+}
+
+void Tfaccesousuario::SpeedButton10Click() {
+    CUsua->close();
+    CUsua->open();
+    auto* comparacion = new Tfcomparacion(*this, guardados_);
+    comparacion->setAttribute(Qt::WA_DeleteOnClose);
+    comparacion->exec();
 }
 
 // ---------------------------------------------------------------- report panel

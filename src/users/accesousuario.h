@@ -1,5 +1,7 @@
 #pragma once
 
+#include "users/diferencias.h"
+
 #include <QDialog>
 #include <QHash>
 #include <memory>
@@ -34,11 +36,22 @@ public:
     enum Rol { RolModulo = Qt::UserRole, RolNumero, RolEstado, RolEsOpcion };
 
     void lea_opciones_user(const QString& usuario);
-    void SpeedButton1Click(); // F2: save
-    void SpeedButton5Click(); // F8: copy panel
-    void SpeedButton4Click(); // Esc on the copy panel: close it
-    void SpeedButton2Click(); // F5: copy the rights
-    void SpeedButton6Click(); // "F9: Reporte": report panel
+    void SpeedButton1Click();  // F2: save
+    void SpeedButton5Click();  // F8: copy panel
+    void SpeedButton4Click();  // Esc on the copy panel: close it
+    void SpeedButton2Click();  // F5: copy the rights
+    void SpeedButton6Click();  // "F9: Reporte": report panel
+    void SpeedButton9Click();  // F6: the pending changes
+    void SpeedButton10Click(); // F7: compare with another user
+
+    // The rights the tree shows, per option of the catalogue.
+    usuarios::Estados estadosArbol() const;
+    // The user's stored rights as last read or written, per option.
+    const usuarios::Estados& guardados() const { return guardados_; }
+    // The options that F2 would change.
+    QList<usuarios::Diferencia> pendientes() const;
+    // What F5 would do to a destination (the copy panel's line); reads its rows.
+    QString efectoCopia(const QString& destino);
 
     // Fills a user lookup (the copy panel's, the report panel's) with the
     // company's users of CUsua: code, then name.
@@ -64,8 +77,10 @@ public:
     QComboBox* Usua = nullptr;
     PanelReporteAccesos* AdvPanel1 = nullptr; // the access report
     QLabel* Panel5 = nullptr;                 // connecting
+    QLabel* LEfecto = nullptr;                // what the copy would do
+    QLabel* LPendientes = nullptr;            // what F2 would change
     QToolButton *SpeedButton1 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
-                *SpeedButton3 = nullptr;
+                *SpeedButton3 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr;
 
     platform::DataSet* CCompania = nullptr;
     platform::DataSet* CUsuario = nullptr;
@@ -86,6 +101,7 @@ private:
     void abrirPerfil();
     void abrirAgencias();
     void TreeView1Change(QTreeWidgetItem* actual);
+    void actualizarPendientes();
     static void ponerEstado(QTreeWidgetItem* item, int estado);
 
     Sesion& sesion_;
@@ -93,6 +109,9 @@ private:
     QString compania_;
     QString usuario_;
     bool conPerfil_ = false;
+    QList<QTreeWidgetItem*> nodos_;  // option nodes, in catalogue order
+    QList<usuarios::Derecho> filas_; // the user's stored rows
+    usuarios::Estados guardados_;    // the same per option
     // Name and administrator flag of each user of the general database.
     QHash<QString, QPair<QString, QString>> generales_;
 };

@@ -296,13 +296,17 @@ int numeroOpcion(const QString& modulo, int grupo, int opcion) {
     return numero;
 }
 
-QList<Opcion> opciones() {
-    QList<Opcion> lista;
-    for (const Modulo& m : modulos())
-        for (qsizetype g = 0; g < m.grupos.size(); ++g)
-            for (qsizetype o = 0; o < m.grupos[g].opciones.size(); ++o)
-                lista.append({m.nombre(), int(g), int(o), numeroOpcion(m.nombre(), int(g), int(o)),
-                              m.grupos[g].titulo, m.grupos[g].opciones[o]});
+const QList<Opcion>& opciones() {
+    static const QList<Opcion> lista = [] {
+        QList<Opcion> todas;
+        for (const Modulo& m : modulos())
+            for (qsizetype g = 0; g < m.grupos.size(); ++g)
+                for (qsizetype o = 0; o < m.grupos[g].opciones.size(); ++o)
+                    todas.append({m.nombre(), int(g), int(o),
+                                  numeroOpcion(m.nombre(), int(g), int(o)), m.grupos[g].titulo,
+                                  m.grupos[g].opciones[o]});
+        return todas;
+    }();
     return lista;
 }
 

@@ -37,8 +37,8 @@ struct Opcion {
     QString titulo; // option caption
 };
 
-// Every option in tree order (727).
-QList<Opcion> opciones();
+// Every option in tree order (727), built once.
+const QList<Opcion>& opciones();
 
 // The name an option gets in OPCION_MODULO: group and option captions.
 QString descripcion(const Opcion& opcion);

@@ -2,17 +2,25 @@
 // saving in one transaction, copying, the profile and the branch, and the
 // company connection back on the working company.
 #include "apoyo.h"
+#include "common/salidagrilla.h"
 #include "platform/data/dataset.h"
+#include "platform/grid/datagrid.h"
 #include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 #include "users/accesousuario.h"
+#include "users/listasderechos.h"
 #include "users/reporteaccesos.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -85,6 +93,33 @@ class TstAccesoUsuario : public QObject {
             if ((*it)->data(0, Tfaccesousuario::RolEsOpcion).toBool())
                 lista << (Tfaccesousuario::concedida(*it) ? 1 : 0);
         return lista;
+    }
+    // The rows of a list window as "MODULE|group|option|state|state".
+    static QStringList filas(ListaDerechos& lista) {
+        QStringList texto;
+        for (int r = 0; r < lista.Lista->rowCount(); ++r) {
+            QStringList celdas;
+            for (int c = 0; c < lista.Lista->fieldCount(); ++c)
+                celdas << lista.Lista->textAt(r, c);
+            texto << celdas.join('|');
+        }
+        return texto;
+    }
+    static void voltear(Tfaccesousuario& w, const QString& modulo, const QString& grupo,
+                        const QString& opcion) {
+        // Selecting the group first makes every selection of an option a flip.
+        w.TreeView1->setCurrentItem(nodo(w, modulo, grupo));
+        w.TreeView1->setCurrentItem(nodo(w, modulo, grupo, opcion));
+    }
+    // Rows of `de` granted ("S") whose option `en` has no granted row.
+    int concedidasSoloA(const QString& de, const QString& en) {
+        return apoyo::cuenta(ubicacion, "001/contabil.fdb",
+                             QStringLiteral("select count(*) from acceso_usuario a where "
+                                            "a.user_cod = '%1' and a.acus_si = 'S' and not exists "
+                                            "(select 1 from acceso_usuario b where b.user_cod = "
+                                            "'%2' and b.acus_modulo = a.acus_modulo and "
+                                            "b.acus_opcion = a.acus_opcion and b.acus_si = 'S')")
+                                 .arg(de, en));
     }
     void enLaCompaniaDeTrabajo() {
         QVERIFY(p->ConMantenim.connected());
@@ -350,6 +385,156 @@ private slots:
         } catch (const platform::DbError&) {
         }
         enLaCompaniaDeTrabajo();
+    }
+
+    // The pending line and list follow every flip against what is stored,
+    // and are empty once F2 has written them.
+    void cambiosPendientes() {
+        usuario("TPEND", {"001"});
+        derechos("001", "TPEND", {"CAJA|0|S", "CAJA|1|N", "CRM|10|S"});
+        auto w = abrir("TPEND", "001");
+        QCOMPARE(w->LPendientes->text(), "");
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList("No hay cambios sin grabar."));
+
+        voltear(*w, "CAJA", "Cajas", "Crear");            // stored S: revoked
+        voltear(*w, "CAJA", "Cajas", "Buscar");           // stored N: granted
+        voltear(*w, "FACTURACION", "Facturas", "Anular"); // no row: granted
+        voltear(*w, "CRM", "Eventos", "Registrar");       // flipped twice: no change
+        voltear(*w, "CRM", "Eventos", "Registrar");
+        QCOMPARE(w->LPendientes->text(), "Cambios sin grabar: 2 por conceder, 1 por quitar");
+
+        QStringList lista;
+        QString resumen, titulos;
+        alAbrirModal("fcambiospendientes", [&](QWidget* v) {
+            auto* l = static_cast<Tfcambiospendientes*>(v);
+            lista = filas(*l);
+            resumen = l->LResumen->text();
+            titulos = l->DBGridEh1->columnTitle(3) + "|" + l->DBGridEh1->columnTitle(4);
+            QVERIFY(l->isModal());
+            QTest::keyClick(l, Qt::Key_Escape);
+        });
+        w->SpeedButton9->click();
+        QCOMPARE(lista, QStringList({"FACTURACION|Facturas|Anular|Sin registro|Sí",
+                                     "CAJA|Cajas|Crear|Sí|No", "CAJA|Cajas|Buscar|No|Sí"}));
+        QCOMPARE(titulos, "Guardado|Nuevo");
+        QCOMPARE(resumen, "Cambios sin grabar: 2 por conceder, 1 por quitar. Por módulo: "
+                          "FACTURACION 1, CAJA 2");
+
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->LPendientes->text(), "");
+        auto otra = abrir("TPEND", "001");
+        QCOMPARE(otra->LPendientes->text(), "");
+        QCOMPARE(estado(*otra, "FACTURACION", "Facturas", "Anular"), 1);
+    }
+
+    // Choosing a destination tells what F5 would do to it, counted as the
+    // stored rows say; F5 then copies as always.
+    void efectoDeLaCopia_data() {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<QStringList>("filasDestino");
+        QTest::addColumn<QString>("aviso"); // empty: the counts
+        QTest::newRow("con derechos")
+            << "TCDEST1" << QStringList{"CAJA|0|S", "CAJA|1|S", "BANCOS|0|N", "CRM|10|S"} << "";
+        QTest::newRow("sin derechos") << "TCDEST2" << QStringList() << "";
+        QTest::newRow("administrador")
+            << "GERENTE" << QStringList()
+            << "No se pueden modificar los permisos de un usuario administrador";
+        QTest::newRow("el mismo")
+            << "TCORIG" << QStringList()
+            << "El usuario destino es el mismo usuario cuyos permisos se copian.";
+    }
+    void efectoDeLaCopia() {
+        QFETCH(QString, destino);
+        QFETCH(QStringList, filasDestino);
+        QFETCH(QString, aviso);
+        if (apoyo::cuenta(ubicacion, "general.fdb",
+                          "select count(*) from usuario where usua_cod = 'TCORIG'") == 0) {
+            usuario("TCORIG", {"001"});
+            derechos("001", "TCORIG",
+                     {"CAJA|0|S", "CAJA|1|N", "BANCOS|0|S", "BANCOS|1|S", "NOMINA|90|S"});
+        }
+        if (destino.startsWith("TCDEST")) {
+            usuario(destino, {"001"});
+            derechos("001", destino, filasDestino);
+        }
+        const QStringList antes = guardados("001", destino);
+        auto w = abrir("TCORIG", "001");
+        voltear(*w, "CRM", "Eventos", "Buscar"); // unsaved: not part of the copy
+        QTest::keyClick(w.get(), Qt::Key_F8);
+        QCOMPARE(w->LEfecto->text(), "");
+        w->Usua->setCurrentIndex(w->Usua->findText(destino));
+        QString esperado = aviso;
+        if (aviso.isEmpty()) {
+            esperado = QStringLiteral("Se concederán %1 opciones y se quitarán %2 al usuario %3")
+                           .arg(concedidasSoloA("TCORIG", destino))
+                           .arg(concedidasSoloA(destino, "TCORIG"))
+                           .arg(destino);
+            if (filasDestino.isEmpty())
+                esperado += " (no tiene derechos grabados)";
+        }
+        QCOMPARE(w->LEfecto->text(), esperado);
+        QCOMPARE(guardados("001", destino), antes); // only told
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        if (aviso.isEmpty())
+            QCOMPARE(guardados("001", destino), guardados("001", "TCORIG"));
+        else
+            QCOMPARE(guardados("001", destino), antes);
+    }
+
+    // The stored rights of two users side by side: only the options where
+    // one is granted and the other is not, a missing row counting as not granted.
+    void comparacion() {
+        usuario("TCMPA", {"001"});
+        usuario("TCMPB", {"001"});
+        usuario("TCMPC", {"001"});
+        derechos("001", "TCMPA", {"CAJA|0|S", "CAJA|1|N", "BANCOS|0|S", "CRM|10|N", "CRM|11|N"});
+        derechos("001", "TCMPB", {"CAJA|0|N", "CAJA|1|N", "CRM|10|S", "FACTURACION|22|S"});
+        derechos("001", "TCMPC", {"CAJA|0|S", "BANCOS|0|S", "CRM|12|N"});
+        auto w = abrir("TCMPA", "001");
+        voltear(*w, "CAJA", "Cajas", "Crear"); // unsaved: the stored rights are compared
+        struct Vista {
+            QString vacia, resumenB, resumenC, titulos;
+            QStringList filasB, filasC;
+            QString archivo;
+        } vista;
+        QTemporaryDir carpeta;
+        alAbrirModal("fcomparacion", [&](QWidget* v) {
+            auto* c = static_cast<Tfcomparacion*>(v);
+            vista.vacia = c->LResumen->text();
+            c->Usua->setCurrentIndex(c->Usua->findText("TCMPB"));
+            vista.filasB = filas(*c);
+            vista.resumenB = c->LResumen->text();
+            vista.titulos = c->DBGridEh1->columnTitle(3) + "|" + c->DBGridEh1->columnTitle(4);
+            // The shared pop-up saves the list.
+            c->DBGridEh1->setFocus();
+            c->salida->ppmSelectAllClick();
+            FakeDialogs::actual().guardar.enqueue({carpeta.filePath("comparacion"), 2});
+            c->salida->PopupMenu1()->findChild<QAction*>("ppmSaveSelection")->trigger();
+            QFile f(carpeta.filePath("comparacion.csv"));
+            if (f.open(QIODevice::ReadOnly))
+                vista.archivo = QString::fromLatin1(f.readAll());
+            c->Usua->setCurrentIndex(c->Usua->findText("TCMPC"));
+            vista.filasC = filas(*c);
+            vista.resumenC = c->LResumen->text();
+            QTest::keyClick(c, Qt::Key_Escape);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F7);
+        QCOMPARE(vista.vacia,
+                 "Elija el usuario con el que se comparan los derechos grabados de TCMPA.");
+        QCOMPARE(
+            vista.filasB,
+            QStringList({"FACTURACION|Facturas|Anular|Sin registro|Sí", "CAJA|Cajas|Crear|Sí|No",
+                         "BANCOS|Cuentas|Crear|Sí|Sin registro", "CRM|Eventos|Registrar|No|Sí"}));
+        QCOMPARE(vista.resumenB,
+                 "4 opciones difieren. Por módulo: FACTURACION 1, CAJA 1, BANCOS 1, CRM 1");
+        QCOMPARE(vista.titulos, "TCMPA|TCMPB");
+        QCOMPARE(vista.archivo.count("\r\n"), 5);
+        QVERIFY(vista.archivo.contains("CRM"));
+        QCOMPARE(vista.filasC, QStringList());
+        QCOMPARE(vista.resumenC, "Sin diferencias");
+        QVERIFY(w->isVisible());
     }
 
     void panelDeReporte() {
