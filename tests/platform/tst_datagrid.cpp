@@ -99,6 +99,8 @@ private slots:
                                        << "<=0.10" << QList<int>{2, 3};
         QTest::newRow("fecha") << "FECHA"
                                << ">=01/06/2026" << QList<int>{4};
+        QTest::newRow("texto de fecha") << "FECHA"
+                                        << "/2026" << QList<int>{1, 2, 4};
         QTest::newRow("igual") << "ACTIVO"
                                << "=s" << QList<int>{1, 3};
         QTest::newRow("distinto") << "ACTIVO"

@@ -1,6 +1,7 @@
 #include "platform/data/dataset.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/rowsort.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -726,7 +727,7 @@ QVariant DataSet::storedValue(int storedRow, int field) const {
 }
 
 bool DataSet::isNullAt(int row, int field) const {
-    return store_->columns[field].null[view_[row]];
+    return storedIsNull(view_[row], field);
 }
 
 qint64 DataSet::scaledAt(int row, int field) const {
@@ -740,8 +741,15 @@ qint64 DataSet::scaledAt(int row, int field) const {
 }
 
 QString DataSet::textAt(int row, int field) const {
+    return storedText(view_[row], field);
+}
+
+bool DataSet::storedIsNull(int stored, int field) const {
+    return store_->columns[field].null[stored];
+}
+
+QString DataSet::storedText(int stored, int field) const {
     const Store::Column& c = store_->columns[field];
-    const int stored = view_[row];
     if (c.null[stored])
         return QString();
     switch (c.kind) {
@@ -759,6 +767,22 @@ QString DataSet::textAt(int row, int field) const {
         return QStringLiteral("(BLOB)");
     default:
         return store_->get(stored, field).toString();
+    }
+}
+
+double DataSet::storedNumber(int stored, int field) const {
+    const Store::Column& c = store_->columns[field];
+    if (c.null[stored] || isBytesKind(c.kind))
+        return 0;
+    switch (c.kind) {
+    case FieldKind::Float:
+        return c.real[stored];
+    case FieldKind::Numeric:
+        return double(c.num[stored]) / double(pow10(c.scale));
+    case FieldKind::DateTime:
+        return double(c.num[stored]) / double(kMsecsPerDay);
+    default:
+        return double(c.num[stored]);
     }
 }
 
@@ -904,47 +928,35 @@ void DataSet::rebuildView() {
             view_.push_back(stored);
     if (sortKeys_.isEmpty())
         return;
-    // Sort keys are taken out once per field, not decoded per comparison.
-    struct Keys {
-        std::vector<QString> text;
-        std::vector<double> number;
-        std::vector<bool> null;
-        bool isText = false;
-    };
-    std::vector<Keys> keys(sortKeys_.size());
-    for (qsizetype k = 0; k < sortKeys_.size(); ++k) {
-        const int f = sortKeys_[k].field;
-        const Store::Column& c = store_->columns[f];
-        Keys& key = keys[k];
-        key.isText = isBytesKind(c.kind);
-        key.null.resize(store_->rows);
-        (key.isText ? (void)key.text.resize(store_->rows) : key.number.resize(store_->rows));
-        for (int stored : view_) {
-            key.null[stored] = c.null[stored];
-            if (c.null[stored])
-                continue;
-            if (key.isText)
-                key.text[stored] = store_->get(stored, f).toString();
-            else
-                key.number[stored] =
-                    c.kind == FieldKind::Float ? c.real[stored] : double(c.num[stored]);
-        }
+    // Each key is prepared once for its column; the sort compares ranks.
+    const qsizetype n = qsizetype(view_.size());
+    std::vector<rowsort::Key> keys;
+    for (const SortKey& sortKey : sortKeys_) {
+        const Store::Column& c = store_->columns[sortKey.field];
+        auto stored = [&](qsizetype i) { return view_[size_t(i)]; };
+        if (isBytesKind(c.kind))
+            keys.push_back(rowsort::textKey(n, [&](qsizetype i, QByteArrayView& utf8) {
+                const int s = stored(i);
+                utf8 = QByteArrayView(c.arena.constData() + c.span[s].first, c.span[s].second);
+                return !c.null[s];
+            }));
+        else if (c.kind == FieldKind::Float)
+            keys.push_back(rowsort::realKey(n, [&](qsizetype i, double& v) {
+                v = c.real[stored(i)];
+                return !c.null[stored(i)];
+            }));
+        else
+            keys.push_back(rowsort::integerKey(n, [&](qsizetype i, qint64& v) {
+                v = c.num[stored(i)];
+                return !c.null[stored(i)];
+            }));
+        keys.back().descending = sortKey.descending;
     }
-    std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
-        for (qsizetype k = 0; k < sortKeys_.size(); ++k) {
-            const Keys& key = keys[k];
-            int cmp = 0;
-            if (key.null[a] || key.null[b])
-                cmp = int(!key.null[a]) - int(!key.null[b]);
-            else if (key.isText)
-                cmp = key.text[a].compare(key.text[b], Qt::CaseInsensitive);
-            else
-                cmp = key.number[a] < key.number[b] ? -1 : key.number[a] > key.number[b] ? 1 : 0;
-            if (cmp != 0)
-                return sortKeys_[k].descending ? cmp > 0 : cmp < 0;
-        }
-        return false;
-    });
+    const std::vector<int> order = rowsort::stableOrder(keys, n);
+    std::vector<int> sorted(view_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = view_[size_t(order[i])];
+    view_.swap(sorted);
 }
 
 QVariantList DataSet::rowValues(int stored) const {

@@ -145,6 +145,13 @@ public:
     // The stored row behind a visible row (for predicates and the grid).
     int storedRow(int row) const { return view_[row]; }
     QVariant storedValue(int storedRow, int field) const;
+    // A stored row's cell without making a value: whether it is null, its
+    // text (as textAt gives it) and, for numbers, dates and times, its value
+    // as a number (a date as its Julian day, a timestamp as days and the
+    // fraction of the day, a time as milliseconds).
+    bool storedIsNull(int storedRow, int field) const;
+    QString storedText(int storedRow, int field) const;
+    double storedNumber(int storedRow, int field) const;
 
     void edit();
     void insert();

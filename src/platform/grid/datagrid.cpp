@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -1025,6 +1026,8 @@ struct FilterTerm {
     QString text;
     double number = 0;
     bool numeric = false; // compare as numbers (numbers and dates)
+    // The outcome per day of a term on a date's text.
+    std::shared_ptr<QHash<qint64, bool>> byDay = std::make_shared<QHash<qint64, bool>>();
 };
 
 FilterTerm parseTerm(const FieldDef& f, int field, const QString& raw) {
@@ -1059,44 +1062,7 @@ FilterTerm parseTerm(const FieldDef& f, int field, const QString& raw) {
     return t;
 }
 
-QString storedText(const DataSet& ds, int stored, const FilterTerm& t) {
-    const QVariant v = ds.storedValue(stored, t.field);
-    switch (t.kind) {
-    case FieldKind::Numeric:
-        return QString::number(v.toDouble(), 'f', t.scale);
-    case FieldKind::Date:
-        return v.toDate().toString(fieldDateFormat());
-    case FieldKind::DateTime:
-        return v.toDateTime().toString(fieldDateFormat() + QLatin1Char(' ') + fieldTimeFormat());
-    case FieldKind::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
-}
-
-bool termMatches(const DataSet& ds, int stored, const FilterTerm& t) {
-    // A term of an earlier result's fields does not apply to this one.
-    if (t.field >= ds.fieldCount() || ds.field(t.field).name != t.name)
-        return true;
-    const QVariant v = ds.storedValue(stored, t.field);
-    if (t.op == FilterTerm::Contains)
-        return !v.isNull() && storedText(ds, stored, t).contains(t.text, Qt::CaseInsensitive);
-    if (v.isNull()) // an empty cell compares with nothing but "="
-        return t.op == FilterTerm::Eq && t.text.isEmpty();
-    int cmp = 0;
-    if (t.numeric) {
-        double x = 0;
-        if (t.kind == FieldKind::Date)
-            x = double(v.toDate().toJulianDay());
-        else if (t.kind == FieldKind::DateTime)
-            x = double(v.toDateTime().date().toJulianDay());
-        else
-            x = v.toDouble();
-        cmp = x < t.number ? -1 : x > t.number ? 1 : 0;
-    } else {
-        cmp = storedText(ds, stored, t).compare(t.text, Qt::CaseInsensitive);
-    }
+bool outcome(const FilterTerm& t, int cmp) {
     switch (t.op) {
     case FilterTerm::Eq:
         return cmp == 0;
@@ -1113,6 +1079,39 @@ bool termMatches(const DataSet& ds, int stored, const FilterTerm& t) {
     default:
         return true;
     }
+}
+
+// A term on the cell's text as the grid shows it.
+bool textMatches(const DataSet& ds, int stored, const FilterTerm& t) {
+    const QString text = ds.storedText(stored, t.field);
+    if (t.op == FilterTerm::Contains)
+        return text.contains(t.text, Qt::CaseInsensitive);
+    return outcome(t, text.compare(t.text, Qt::CaseInsensitive));
+}
+
+bool termMatches(const DataSet& ds, int stored, const FilterTerm& t) {
+    // A term of an earlier result's fields does not apply to this one.
+    if (t.field >= ds.fieldCount() || ds.field(t.field).name != t.name)
+        return true;
+    // An empty cell contains nothing and compares with nothing but "=".
+    if (ds.storedIsNull(stored, t.field))
+        return t.op == FilterTerm::Eq && t.text.isEmpty();
+    if (t.numeric) {
+        double x = ds.storedNumber(stored, t.field);
+        if (t.kind == FieldKind::DateTime)
+            x = std::floor(x); // by its day
+        return outcome(t, x < t.number ? -1 : x > t.number ? 1 : 0);
+    }
+    if (t.kind != FieldKind::Date)
+        return textMatches(ds, stored, t);
+    // A date's text depends on its day only: each day is looked at once.
+    const auto day = qint64(ds.storedNumber(stored, t.field));
+    const auto known = t.byDay->constFind(day);
+    if (known != t.byDay->cend())
+        return *known;
+    const bool matches = textMatches(ds, stored, t);
+    t.byDay->insert(day, matches);
+    return matches;
 }
 
 } // namespace
