@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -41,36 +42,41 @@ template <typename Accion> double medianaMs(int veces, Accion accion) {
         veces, [] {}, accion);
 }
 
-// Waits until `ventana` has been painted (its first paint event after the
-// call), processing events meanwhile: "painted" in a figure means this.
-class EsperaPintado : public QObject {
-public:
-    explicit EsperaPintado(QWidget* ventana)
-        : ventana_(ventana) {
-        ventana_->installEventFilter(this);
-    }
-    ~EsperaPintado() override {
-        if (ventana_)
-            ventana_->removeEventFilter(this);
-    }
-    bool pintado() const { return pintado_; }
-    void esperar() {
-        QElapsedTimer limite;
-        limite.start();
-        while (!pintado_ && limite.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+// Milliseconds from the call of `abrir` to the widget named `nombre`
+// painted: its first paint event and the rest of that pass, which paints its
+// children. A modal window (shown with exec) is closed then, so that `abrir`
+// returns; any other is left open.
+template <typename Abrir> double hastaPintada(const QString& nombre, Abrir abrir) {
+    class Vigia : public QObject {
+    public:
+        QString nombre;
+        QElapsedTimer reloj;
+        double ms = -1;
+        bool visto = false;
 
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (objeto == ventana_ && evento->type() == QEvent::Paint)
-            pintado_ = true;
-        return false;
-    }
-
-private:
-    QWidget* ventana_;
-    bool pintado_ = false;
-};
+    protected:
+        bool eventFilter(QObject* objeto, QEvent* evento) override {
+            if (visto || evento->type() != QEvent::Paint || objeto->objectName() != nombre)
+                return false;
+            visto = true;
+            auto* ventana = static_cast<QWidget*>(objeto);
+            // Runs once the pass that paints the window and its children ends.
+            QTimer::singleShot(0, ventana, [this, ventana] {
+                ms = medicion::ms(reloj);
+                if (ventana->isModal())
+                    ventana->close();
+            });
+            return false;
+        }
+    } vigia;
+    vigia.nombre = nombre;
+    QCoreApplication::instance()->installEventFilter(&vigia);
+    vigia.reloj.start();
+    abrir();
+    while (vigia.ms < 0 && vigia.reloj.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::instance()->removeEventFilter(&vigia);
+    return vigia.ms;
+}
 
 } // namespace medicion

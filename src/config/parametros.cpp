@@ -193,13 +193,17 @@ bool pareceColor(const QString& valor) {
     return valor.startsWith(QLatin1Char('$')) || valor.startsWith(QLatin1String("cl"));
 }
 
-QList<ModuloConfig> arbolConfiguracion(platform::DataSet& filas) {
+QList<ModuloConfig> arbolConfiguracion(const platform::DataSet& filas) {
     QList<ModuloConfig> arbol;
     QString modulo, categoria;
     bool primera = true;
-    for (filas.first(); !filas.eof(); filas.next()) {
-        const QString m = filas.text(QStringLiteral("CONF_MODULO"));
-        const QString c = filas.text(QStringLiteral("CONF_CATEGORIA"));
+    // Read by row, without moving the current row: each move would tell the
+    // grid and the help text, thousands of times for nothing.
+    const int campoModulo = filas.requiredField(QStringLiteral("CONF_MODULO"));
+    const int campoCategoria = filas.requiredField(QStringLiteral("CONF_CATEGORIA"));
+    for (int fila = 0; fila < filas.rowCount(); ++fila) {
+        const QString m = filas.textAt(fila, campoModulo);
+        const QString c = filas.textAt(fila, campoCategoria);
         if (primera || m != modulo)
             arbol << ModuloConfig{m, {}};
         if (primera || m != modulo || c != categoria)

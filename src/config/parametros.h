@@ -68,7 +68,7 @@ struct ModuloConfig {
     QString modulo;
     QStringList categorias;
 };
-QList<ModuloConfig> arbolConfiguracion(platform::DataSet& filas);
+QList<ModuloConfig> arbolConfiguracion(const platform::DataSet& filas);
 
 // The property search: every module's properties whose name holds the text,
 // without regard to case. The text is bound, never pasted into the SQL.

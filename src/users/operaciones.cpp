@@ -389,7 +389,14 @@ bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& u
     DataSet& concesiones = *datos.concesiones;
     DataSet& usuarios = *datos.usuariosCompania;
     bool otorgada = false;
-    auto ocultar = qScopeGuard([&] { estado(QString()); });
+    // The general connection is closed once the grants are written; closed
+    // after each one, every company would cost a new attachment to it.
+    bool escrita = false;
+    auto alTerminar = qScopeGuard([&] {
+        if (escrita)
+            sesion.orvilex.disconnect();
+        estado(QString());
+    });
     for (const CambioCompania& cambio : lista) {
         const QString& cia = cambio.compania;
         const bool tiene = concesiones.locate({QStringLiteral("COMP_COD")}, {cia});
@@ -401,7 +408,7 @@ bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& u
             concesiones.post();
             if (!aplicarConcesion(concesiones))
                 continue;
-            sesion.orvilex.disconnect();
+            escrita = true;
             estado(QStringLiteral("Creando usuario en la compañía ") + cia + QStringLiteral("..."));
             // A grant whose company row could not be made is withdrawn: the
             // user could not work there anyway.
@@ -419,7 +426,7 @@ bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& u
             concesiones.remove();
             if (!aplicarConcesion(concesiones))
                 continue;
-            sesion.orvilex.disconnect();
+            escrita = true;
             enCompania(sesion, usuarios, cia, [&] { borrarUsuarioCompania(usuarios, usuario); });
         }
         estado(QString());

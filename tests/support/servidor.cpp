@@ -76,8 +76,10 @@ QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* 
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), clave_);
     proceso.setProcessEnvironment(env);
-    proceso.start(QStringLiteral("isql-fb"),
-                  {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), database});
+    QStringList argumentos{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8")};
+    if (!database.isEmpty())
+        argumentos << database;
+    proceso.start(QStringLiteral("isql-fb"), argumentos);
     proceso.write(sql.toUtf8() + "\n");
     proceso.closeWriteChannel();
     proceso.waitForFinished(60000);
@@ -85,6 +87,36 @@ QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* 
     if (ok)
         *ok = proceso.exitCode() == 0 && !salida.contains(QLatin1String("Statement failed"));
     return salida;
+}
+
+void ServidorPrueba::agregarCompanias(const QString& ubicacion, const QStringList& codigos) {
+    auto correr = [this](const QString& sql) {
+        bool ok = false;
+        const QString salida = isql(QString(), sql, &ok);
+        if (!ok)
+            throw std::runtime_error(("isql: " + salida).toStdString());
+    };
+    // The location's folder is on this machine: "127.0.0.1/port:/folder".
+    const QString carpeta = ubicacion.mid(ubicacion.indexOf(QLatin1Char(':')) + 1);
+    const QString esquema = QStringLiteral(SOURCE_DIR "/db/");
+    QString companias;
+    // A few databases per run of isql, each run well within its time.
+    for (qsizetype desde = 0; desde < codigos.size(); desde += 8) {
+        QString sql;
+        for (const QString& codigo : codigos.mid(desde, 8)) {
+            QDir().mkpath(carpeta + QStringLiteral("/datos/") + codigo);
+            sql += QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 8192 DEFAULT CHARACTER SET "
+                                  "WIN1252;\nINPUT '%2company.sql';\nINPUT '%2opciones.sql';\n"
+                                  "COMMIT;\n")
+                       .arg(ruta(ubicacion, codigo + QStringLiteral("/contabil.fdb")), esquema);
+            companias += QStringLiteral("INSERT INTO COMPANIA (COMP_COD, COM_NOMBRE) VALUES "
+                                        "('%1', 'Compañía de prueba %1');\n")
+                             .arg(codigo);
+        }
+        correr(sql);
+    }
+    correr(QStringLiteral("CONNECT '%1';\n%2COMMIT;\n")
+               .arg(ruta(ubicacion, QStringLiteral("general.fdb")), companias));
 }
 
 void ServidorPrueba::reiniciar() {

@@ -28,8 +28,12 @@ public:
     QString crearDatos(bool vacias = false);
     // The database path of a location: location + "/datos/" + relative.
     static QString ruta(const QString& ubicacion, const QString& relativa);
-    // Runs SQL through isql-fb as SYSDBA on a database; returns isql's output.
+    // Runs SQL through isql-fb as SYSDBA on a database (none: the SQL
+    // creates or connects to its own); returns isql's output.
     QString isql(const QString& database, const QString& sql, bool* ok = nullptr);
+    // Adds companies to a location made by crearDatos: each one's database
+    // with the suite's schema and no rows, and its row in COMPANIA.
+    void agregarCompanias(const QString& ubicacion, const QStringList& codigos);
     // Stops the server and starts it again on the same port: every open
     // attachment is lost, as after a restart of a real server.
     void reiniciar();
