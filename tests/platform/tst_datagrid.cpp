@@ -181,6 +181,53 @@ private slots:
         QCOMPARE(platform::formatDecimal(formato, valor), esperado);
     }
 
+    // Numbers, dates and sums open whole, whatever width a window gave the
+    // column, also fitted to a narrow grid, and cannot be narrowed by hand;
+    // a long text is capped and keeps its ellipsis.
+    void columnasMuestranNumerosFechasYSumasEnteros() {
+        abrir(QStringLiteral("select id, nombre, valor * 5171.2 as monto, fecha, nota "
+                             "from prueba_grid order by id"));
+        QList<GridColumn> columnas;
+        for (const char* nombre : {"ID", "NOMBRE", "MONTO", "FECHA", "NOTA"}) {
+            GridColumn c;
+            c.field = QString::fromLatin1(nombre);
+            c.width = 30;
+            columnas << c;
+        }
+        columnas[2].displayFormat = columnas[2].footerFormat = QStringLiteral("#,###.00");
+        columnas[2].footerSum = true;
+        grid->setColumns(columnas);
+        grid->setFooterVisible(true);
+        QCOMPARE(grid->footerText("MONTO"), QStringLiteral("523,401,715.20"));
+
+        QHeaderView* h = grid->horizontalHeader();
+        const QFontMetrics fm = grid->fontMetrics();
+        const int margen = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const auto entero = [&](const QString& texto, int f) {
+            const int ancho = h->sectionSize(f) - 1 - 2 * margen;
+            return fm.elidedText(texto, Qt::ElideRight, ancho) == texto;
+        };
+        const auto todoEntero = [&] {
+            for (const char* nombre : {"ID", "MONTO", "FECHA"})
+                for (int r = 0; r < datos->rowCount(); ++r)
+                    if (!entero(grid->displayText(r, campo(nombre)), campo(nombre)))
+                        return false;
+            return fm.horizontalAdvance(grid->footerText("MONTO")) + 7 <=
+                   h->sectionSize(campo("MONTO"));
+        };
+        QVERIFY(todoEntero());
+        QVERIFY(entero(QStringLiteral("Ñandú \"comillas\""), campo("NOMBRE")));
+        QVERIFY(h->sectionSize(campo("NOTA")) <= fm.averageCharWidth() * 50);
+
+        grid->resize(200, 300);
+        grid->setFitColumnsToWidth(true);
+        QVERIFY(todoEntero());
+        grid->setFitColumnsToWidth(false);
+        h->resizeSection(campo("MONTO"), 20); // as a drag of the title's edge
+        h->resizeSection(campo("FECHA"), 20);
+        QVERIFY(todoEntero());
+    }
+
     void seleccionarTodoSoloSiSePermite_data() {
         QTest::addColumn<int>("acciones");
         QTest::addColumn<int>("filas");

@@ -184,6 +184,14 @@ private:
     void rebuildFieldMap();
     void autoColumnsFromFields();
     int defaultWidth(int field) const;
+    // Width that shows a field's values whole: numbers, dates and times
+    // always, texts up to a cap; the title and the footer sum too.
+    int neededWidth(int field) const;
+    int contentWidth(int field) const;
+    int cellWidth(const QString& text) const;
+    bool showsWhole(int field) const;
+    int openingWidth(const GridColumn& column, int field) const;
+    int smallestWidth(const GridColumn* column, int field) const;
     void fitToWidth();
     void sectionResizedByUser(int logical, int oldSize, int newSize);
     void sectionMovedByUser(int logical, int oldVisual, int newVisual);
@@ -203,6 +211,8 @@ private:
     QHash<QString, QString> filters_; // upper-case field name -> filter text
     mutable bool footerDirty_ = true;
     mutable QHash<int, QString> footerCache_;
+    mutable QHash<int, int> contentWidths_;                  // field -> width of its widest value
+    mutable QPair<quint64, int> widthsFor_{~quint64(0), -1}; // generation, rows held
     QString search_;
     qint64 lastSearchKey_ = 0;
     GridHeader* header_ = nullptr;
