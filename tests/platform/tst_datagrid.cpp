@@ -2,9 +2,11 @@
 // footer sums, check boxes, search, the permitted actions and cell editing.
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridprinter.h"
 #include "platform/ui/guard.h"
 #include "support/datosgrid.h"
 #include "support/fakedialogs.h"
+#include "support/lectores.h"
 #include "support/testmain.h"
 
 #include <QClipboard>
@@ -13,8 +15,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using platform::DataGrid;
@@ -226,6 +230,33 @@ private slots:
         h->resizeSection(campo("MONTO"), 20); // as a drag of the title's edge
         h->resizeSection(campo("FECHA"), 20);
         QVERIFY(todoEntero());
+    }
+
+    // On paper every value is whole: dates and amounts on one line, a text
+    // wraps (a 600-letter word anywhere), on a narrow page with many columns.
+    void impresionNoCortaValores() {
+        abrir(QStringLiteral(
+            "select id, nombre, fecha, valor * 5171.2 as monto, fecha as otra, "
+            "valor as valor2, nombre as nombre2, nota from prueba_grid order by id"));
+        GridColumn& monto = grid->column("MONTO");
+        monto.displayFormat = monto.footerFormat = QStringLiteral("#,###.00");
+        monto.footerSum = true;
+        grid->setFooterVisible(true);
+        grid->applyColumns();
+        QTemporaryDir carpeta;
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setPageSize(QPageSize(QPageSize::A5));
+        impresora.setOutputFileName(carpeta.filePath("grilla.pdf"));
+        platform::GridPrinter printer;
+        printer.setGrid(grid.get());
+        printer.print(impresora);
+        const QString texto = lectores::textoPdf(carpeta.filePath("grilla.pdf"));
+        for (const char* valor :
+             {"15/01/2026", "01/02/2026", "31/12/2026", "30/06/2025", "6,383,846.40", "-103,682.56",
+              "517,120,000.00", "523,401,715.20", "100000.00"})
+            QVERIFY2(texto.contains(QString::fromUtf8(valor)), valor);
+        QCOMPARE(texto.count(QChar(0xE9)), 600);
     }
 
     void seleccionarTodoSoloSiSePermite_data() {
