@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -379,6 +380,10 @@ public:
             combo->setEditable(true);
             combo->addItems(c->pickList);
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // The list shows every entry whole, however narrow the cell.
+            combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) +
+                                           combo->view()->verticalScrollBar()->sizeHint().width() +
+                                           2 * combo->view()->frameWidth());
             // A typed text is kept as typed: no entry of another case replaces it.
             if (combo->completer())
                 combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
@@ -773,6 +778,10 @@ int DataGrid::cellWidth(const QString& text) const {
     return fontMetrics().horizontalAdvance(text) + 2 * margin + 3;
 }
 
+int DataGrid::editButtonWidth() const {
+    return std::min(verticalHeader()->defaultSectionSize(), 18);
+}
+
 int DataGrid::neededWidth(int field) const {
     const GridColumn* c = columnForField(field);
     int width = fontMetrics().horizontalAdvance(columnTitle(field)) + 24;
@@ -780,7 +789,7 @@ int DataGrid::neededWidth(int field) const {
         return width;
     int content = contentWidth(field);
     if (c && c->button != GridColumn::Button::None)
-        content += std::min(verticalHeader()->defaultSectionSize(), 18);
+        content += editButtonWidth();
     width = std::max(width, content);
     if (c && c->footerSum)
         width = std::max(width, cellWidth(footerText(c->field)) + 4);

@@ -139,6 +139,10 @@ public:
                   bool forward = true);
     void showFindDialog();
 
+    // Width a cell needs to show a text whole, and the width of the edit
+    // button of a cell.
+    int cellWidth(const QString& text) const;
+    int editButtonWidth() const;
     // Text a cell shows (display format, check box as its value).
     QString displayText(int row, int field) const;
     // A cell's edit button area (valid only on the current cell of a column
@@ -188,7 +192,6 @@ private:
     // always, texts up to a cap; the title and the footer sum too.
     int neededWidth(int field) const;
     int contentWidth(int field) const;
-    int cellWidth(const QString& text) const;
     bool showsWhole(int field) const;
     int openingWidth(const GridColumn& column, int field) const;
     int smallestWidth(const GridColumn* column, int field) const;
