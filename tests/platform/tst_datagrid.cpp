@@ -139,50 +139,76 @@ private slots:
         grid->setFooterVisible(true);
         grid->recalcFooter();
         // 1000 × 0.10 + 90071992547409.92: a sum in doubles misses the cents.
-        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
+        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90.071.992.547.509,92"));
+        {
+            // A workstation set to another region shows its own separators.
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            const auto volver = qScopeGuard([] {
+                QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+            });
+            grid->recalcFooter();
+            QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
+            QCOMPARE(grid->displayText(1000, campo("VALOR")),
+                     QStringLiteral("90,071,992,547,409.92"));
+        }
+        grid->recalcFooter();
         QCOMPARE(grid->footerText("ID"), QString());
         QVERIFY(grid->findChild<QWidget*>(QStringLiteral("Footer"))->isVisible());
-        QCOMPARE(grid->displayText(1000, campo("VALOR")), QStringLiteral("90,071,992,547,409.92"));
+        QCOMPARE(grid->displayText(1000, campo("VALOR")), QStringLiteral("90.071.992.547.409,92"));
         grid->setFilterRowVisible(true);
         grid->setFilterText("VALOR", "<1");
         QCOMPARE(datos->rowCount(), 1000);
-        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("100.00"));
+        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("100,00"));
     }
 
+    // The format's "," and "." are the locale's: a US workstation, and the
+    // Spanish one the tests run on.
     void formatoDecimal_data() {
         QTest::addColumn<QString>("formato");
         QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QString>("estadounidense");
+        QTest::addColumn<QString>("colombiano");
         QTest::newRow("miles") << "#,###.00"
                                << "1234.5"
-                               << "1,234.50";
+                               << "1,234.50"
+                               << "1.234,50";
         QTest::newRow("millones negativos") << "#,###.00"
                                             << "-1234567.891"
-                                            << "-1,234,567.89";
+                                            << "-1,234,567.89"
+                                            << "-1.234.567,89";
         QTest::newRow("redondeo lleva") << "#,###.00"
                                         << "999.995"
-                                        << "1,000.00";
+                                        << "1,000.00"
+                                        << "1.000,00";
         QTest::newRow("sin entero obligatorio") << "#,###.00"
                                                 << "0.1"
-                                                << ".10";
+                                                << ".10"
+                                                << ",10";
         QTest::newRow("cero obligatorio") << "#,##0.00"
                                           << "0.1"
-                                          << "0.10";
+                                          << "0.10"
+                                          << "0,10";
         QTest::newRow("negativo que redondea a cero") << "#,##0.00"
                                                       << "-0.004"
-                                                      << "0.00";
+                                                      << "0.00"
+                                                      << "0,00";
         QTest::newRow("entero") << "#,###"
                                 << "1234567"
-                                << "1,234,567";
+                                << "1,234,567"
+                                << "1.234.567";
         QTest::newRow("sin miles") << "0.000"
                                    << "12.3456"
-                                   << "12.346";
+                                   << "12.346"
+                                   << "12,346";
     }
     void formatoDecimal() {
         QFETCH(QString, formato);
         QFETCH(QString, valor);
-        QFETCH(QString, esperado);
-        QCOMPARE(platform::formatDecimal(formato, valor), esperado);
+        QFETCH(QString, estadounidense);
+        QFETCH(QString, colombiano);
+        const QLocale eeuu(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(platform::formatDecimal(formato, valor, eeuu), estadounidense);
+        QCOMPARE(platform::formatDecimal(formato, valor), colombiano);
     }
 
     // Numbers, dates and sums open whole, whatever width a window gave the
@@ -202,7 +228,7 @@ private slots:
         columnas[2].footerSum = true;
         grid->setColumns(columnas);
         grid->setFooterVisible(true);
-        QCOMPARE(grid->footerText("MONTO"), QStringLiteral("523,401,715.20"));
+        QCOMPARE(grid->footerText("MONTO"), QStringLiteral("523.401.715,20"));
 
         QHeaderView* h = grid->horizontalHeader();
         const QFontMetrics fm = grid->fontMetrics();
@@ -253,8 +279,8 @@ private slots:
         printer.print(impresora);
         const QString texto = lectores::textoPdf(carpeta.filePath("grilla.pdf"));
         for (const char* valor :
-             {"15/01/2026", "01/02/2026", "31/12/2026", "30/06/2025", "6,383,846.40", "-103,682.56",
-              "517,120,000.00", "523,401,715.20", "100000.00"})
+             {"15/01/2026", "01/02/2026", "31/12/2026", "30/06/2025", "6.383.846,40", "-103.682,56",
+              "517.120.000,00", "523.401.715,20", "100000.00"})
             QVERIFY2(texto.contains(QString::fromUtf8(valor)), valor);
         QCOMPARE(texto.count(QChar(0xE9)), 600);
     }

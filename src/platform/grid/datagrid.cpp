@@ -52,12 +52,12 @@ QString incremented(QString digits) {
     return QLatin1Char('1') + digits;
 }
 
-QString groupThousands(const QString& digits) {
+QString groupThousands(const QString& digits, const QString& separator) {
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
+            out += separator;
         out += digits[i];
     }
     return out;
@@ -65,7 +65,7 @@ QString groupThousands(const QString& digits) {
 
 } // namespace
 
-QString formatDecimal(const QString& format, const QString& decimalText) {
+QString formatDecimal(const QString& format, const QString& decimalText, const QLocale& locale) {
     const QString pattern = format.section(QLatin1Char(';'), 0, 0);
     const qsizetype dotAt = pattern.indexOf(QLatin1Char('.'));
     const QString intPattern = dotAt < 0 ? pattern : pattern.left(dotAt);
@@ -96,12 +96,12 @@ QString formatDecimal(const QString& format, const QString& decimalText) {
         whole.isEmpty() && !fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
     whole = whole.rightJustified(minInt, QLatin1Char('0'));
     if (thousands)
-        whole = groupThousands(whole);
+        whole = groupThousands(whole, locale.groupSeparator());
     while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     QString out = whole;
     if (!fraction.isEmpty())
-        out += QLatin1Char('.') + fraction;
+        out += locale.decimalPoint() + fraction;
     if (out.isEmpty())
         out = QStringLiteral("0");
     return negative && !zero ? QLatin1Char('-') + out : out;
