@@ -767,8 +767,12 @@ QString DataSet::storedText(int stored, int field) const {
         return fromStamp(c.num[stored]).toString(g_dateFormat + QLatin1Char(' ') + g_timeFormat);
     case FieldKind::Blob:
         return QStringLiteral("(BLOB)");
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+        return QString::number(c.num[stored]);
     default:
-        return store_->get(stored, field).toString();
+        return QString::fromUtf8(c.arena.constData() + c.span[stored].first,
+                                 c.span[stored].second);
     }
 }
 

@@ -2,91 +2,102 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 #include <numeric>
-#include <string_view>
+#include <tuple>
 
 namespace platform::rowsort {
 
 namespace {
 
-// Appends a text's UTF-16 units as QString::compare(Qt::CaseInsensitive)
-// compares them: each unit case-folded. There the low half of a surrogate
-// pair stands for the folded code point of the pair; folding keeps a code
-// point in its block of 1,024, so its low half orders the same way.
-void appendFolded(std::vector<char16_t>& out, QStringView text) {
-    char16_t last = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            out.push_back(
-                QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit))));
-        else
-            out.push_back(char16_t(QChar::toCaseFolded(char32_t(unit))));
-        last = unit;
+// A UTF-8 text's UTF-16 units as QString::compare(Qt::CaseInsensitive)
+// compares them, appended to `out`: decoded as QString::fromUtf8 does, then
+// each unit case-folded. There the low half of a surrogate pair stands for
+// the folded code point of the pair; folding keeps a code point in its
+// block of 1,024, so its low half orders the same way.
+class Folder {
+public:
+    Folder() {
+        for (char32_t c = 0; c < 256; ++c)
+            latin1_[c] = char16_t(QChar::toCaseFolded(c));
     }
-}
 
-// The same from UTF-8, without decoding the plain ASCII texts that most
-// columns hold (their folding is A-Z to a-z).
-void appendFoldedUtf8(std::vector<char16_t>& out, QByteArrayView utf8, QString& scratch) {
-    const bool ascii =
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) {
-        scratch = QString::fromUtf8(utf8);
-        appendFolded(out, scratch);
-        return;
+    void append(std::vector<char16_t>& out, QByteArrayView utf8) {
+        const size_t start = out.size();
+        out.resize(start + size_t(utf8.size())); // never more units than bytes
+        auto* first = reinterpret_cast<QChar*>(out.data() + start);
+        const QChar* end = decoder_.appendToBuffer(first, utf8);
+        out.resize(start + size_t(end - first));
+        char16_t last = 0;
+        for (size_t i = start; i < out.size(); ++i) {
+            const char16_t unit = out[i];
+            if (unit < 256)
+                out[i] = latin1_[unit];
+            else if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+                out[i] =
+                    QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit)));
+            else
+                out[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
+            last = unit;
+        }
     }
-    const size_t start = out.size();
-    out.resize(start + size_t(utf8.size()));
-    char16_t* unit = out.data() + start;
-    for (const char c : utf8)
-        *unit++ = c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(c);
-}
 
-// Four units of a folded text from unit `from` on, in the order of the
-// texts (past its end a text counts as zero units, which sort first).
-quint64 chunkOf(std::u16string_view text, size_t from) {
-    quint64 chunk = 0;
-    for (size_t i = from; i < from + 4; ++i)
-        chunk = (chunk << 16) | (i < text.size() ? text[i] : 0);
-    return chunk;
-}
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    char16_t latin1_[256];
+};
 
 struct Entry {
-    quint64 value; // a number in unsigned order, or four units of a text
+    quint64 value; // a number in unsigned order
     quint32 pos;
 };
 
-// Ranks from entries sorted by value: a new rank wherever `same` says the
-// value differs from the one before.
-template <typename Same> void assignRanks(Key& key, const std::vector<Entry>& sorted, Same same) {
-    quint32 rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i == 0 || !same(sorted[i - 1], sorted[i]))
-            ++rank;
-        key.rank[sorted[i].pos] = rank;
-    }
-    key.top = rank;
-}
-
+// Ranks of numbers: sorted, a new rank wherever the value changes.
 Key numberKey(std::vector<Entry>& entries, qsizetype count) {
     Key key;
     key.rank.assign(size_t(count), 0);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.value < b.value; });
-    assignRanks(key, entries, [](const Entry& a, const Entry& b) { return a.value == b.value; });
+    quint32 rank = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].value != entries[i - 1].value)
+            ++rank;
+        key.rank[entries[i].pos] = rank;
+    }
+    key.top = rank;
     return key;
 }
 
-// Sorts texts four units at a time: entries that tie on the units so far
-// are sorted by the next four, so that a comparison is one of integers and
-// each text is read once per step (long shared beginnings, as in codes,
-// cost a step each, not a full comparison each time).
-template <typename Text> void sortTexts(std::vector<Entry>& entries, Text text) {
+// A text being sorted: eight of its folded units, from where the texts it
+// is sorted with stop being equal, and where it lies in the units.
+struct TextEntry {
+    quint64 high, low;
+    quint32 pos, offset, length;
+};
+
+// Four units from `from` on, in the order of the texts (past its end a text
+// counts as zero units, which sort first).
+quint64 unitsAt(const char16_t* text, size_t length, size_t from) {
+    quint64 chunk = 0;
+    for (size_t i = from; i < from + 4; ++i)
+        chunk = (chunk << 16) | (i < length ? text[i] : 0);
+    return chunk;
+}
+
+// Sorts texts eight units at a time: the entries that tie on the units so
+// far are sorted by the next eight, so that a comparison is one of integers
+// and each text is read once per step (long shared beginnings, as in codes,
+// cost a step each, not a whole comparison each time). `split[i]` is set
+// where the text at i differs from the one before it.
+void sortTexts(std::vector<TextEntry>& entries, const std::vector<char16_t>& units,
+               std::vector<bool>& split) {
     struct Part {
         size_t begin, end, from; // entries [begin, end) tie on units [0, from)
+    };
+    auto sameUnits = [](const TextEntry& a, const TextEntry& b) {
+        return a.high == b.high && a.low == b.low;
     };
     std::vector<Part> pending{{0, entries.size(), 0}};
     while (!pending.empty()) {
@@ -94,27 +105,34 @@ template <typename Text> void sortTexts(std::vector<Entry>& entries, Text text) 
         pending.pop_back();
         const auto first = entries.begin() + qsizetype(part.begin);
         const auto last = entries.begin() + qsizetype(part.end);
-        bool longer = false; // a text goes on past these four units
+        bool longer = false; // a text goes on past these eight units
         for (auto e = first; e != last; ++e) {
-            const std::u16string_view t = text(e->pos);
-            e->value = chunkOf(t, part.from);
-            longer = longer || t.size() > part.from + 4;
+            const char16_t* text = units.data() + e->offset;
+            e->high = unitsAt(text, e->length, part.from);
+            e->low = unitsAt(text, e->length, part.from + 4);
+            longer = longer || e->length > part.from + 8;
         }
         if (!longer) {
             // Past their end all texts read as zero units: the shorter first.
-            std::sort(first, last, [&](const Entry& a, const Entry& b) {
-                return a.value != b.value ? a.value < b.value
-                                          : text(a.pos).size() < text(b.pos).size();
+            std::sort(first, last, [](const TextEntry& a, const TextEntry& b) {
+                return std::tie(a.high, a.low, a.length) < std::tie(b.high, b.low, b.length);
             });
+            for (size_t i = part.begin + 1; i < part.end; ++i)
+                if (!sameUnits(entries[i - 1], entries[i]) ||
+                    entries[i - 1].length != entries[i].length)
+                    split[i] = true;
             continue;
         }
-        std::sort(first, last, [](const Entry& a, const Entry& b) { return a.value < b.value; });
+        std::sort(first, last, [](const TextEntry& a, const TextEntry& b) {
+            return std::tie(a.high, a.low) < std::tie(b.high, b.low);
+        });
         for (size_t i = part.begin; i < part.end;) {
             size_t j = i + 1;
-            while (j < part.end && entries[j].value == entries[i].value)
+            while (j < part.end && sameUnits(entries[j], entries[i]))
                 ++j;
+            split[i] = true;
             if (j - i > 1)
-                pending.push_back({i, j, part.from + 4});
+                pending.push_back({i, j, part.from + 8});
             i = j;
         }
     }
@@ -127,26 +145,26 @@ Key textKey(qsizetype count, const TextAt& valueAt) {
     key.rank.assign(size_t(count), 0);
     std::vector<char16_t> units;
     units.reserve(size_t(count) * 16);
-    // Each text's offset and length in `units`.
-    std::vector<std::pair<quint32, quint32>> span(static_cast<size_t>(count));
-    std::vector<Entry> entries;
+    std::vector<TextEntry> entries;
     entries.reserve(size_t(count));
-    QString scratch;
+    Folder folder;
     for (qsizetype i = 0; i < count; ++i) {
         QByteArrayView utf8;
         if (!valueAt(i, utf8))
             continue;
         const size_t start = units.size();
-        appendFoldedUtf8(units, utf8, scratch);
-        span[i] = {quint32(start), quint32(units.size() - start)};
-        entries.push_back({0, quint32(i)});
+        folder.append(units, utf8);
+        entries.push_back({0, 0, quint32(i), quint32(start), quint32(units.size() - start)});
     }
-    auto text = [&](quint32 pos) {
-        return std::u16string_view(units.data() + span[pos].first, span[pos].second);
-    };
-    sortTexts(entries, text);
-    assignRanks(key, entries,
-                [&](const Entry& a, const Entry& b) { return text(a.pos) == text(b.pos); });
+    std::vector<bool> split(entries.size(), false);
+    sortTexts(entries, units, split);
+    quint32 rank = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || split[i])
+            ++rank;
+        key.rank[entries[i].pos] = rank;
+    }
+    key.top = rank;
     return key;
 }
 

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStringMatcher>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -1145,6 +1146,7 @@ struct FilterTerm {
     QString text;
     double number = 0;
     bool numeric = false; // compare as numbers (numbers and dates)
+    QStringMatcher contains; // the text, ignoring case
     // The outcome per day of a term on a date's text.
     std::shared_ptr<QHash<qint64, bool>> byDay = std::make_shared<QHash<qint64, bool>>();
 };
@@ -1167,6 +1169,7 @@ FilterTerm parseTerm(const FieldDef& f, int field, const QString& raw) {
             break;
         }
     t.text = s;
+    t.contains = QStringMatcher(s, Qt::CaseInsensitive);
     if (t.op != FilterTerm::Contains) {
         bool ok = false;
         if (f.isNumber()) {
@@ -1204,7 +1207,7 @@ bool outcome(const FilterTerm& t, int cmp) {
 bool textMatches(const DataSet& ds, int stored, const FilterTerm& t) {
     const QString text = ds.storedText(stored, t.field);
     if (t.op == FilterTerm::Contains)
-        return text.contains(t.text, Qt::CaseInsensitive);
+        return t.contains.indexIn(text) >= 0;
     return outcome(t, text.compare(t.text, Qt::CaseInsensitive));
 }
 
