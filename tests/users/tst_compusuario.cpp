@@ -110,6 +110,8 @@ private slots:
         QCOMPARE(filaCompania("002", "TCOMP"), "2026|11|0");
         QCOMPARE(filaCompania("003", "TCOMP"), "");
         QVERIFY(w->Panel3->isHidden());
+        // Closed once the grants are written; the next reader opens it again.
+        QVERIFY(!p->orvilex.connected());
         enLaCompaniaDeTrabajo();
     }
 
