@@ -2,7 +2,9 @@
 // with BENCH_REDUCIDO): sorting by a title click, by one column and by two,
 // and the filter row, on text, number and date columns, each up to the grid
 // painted again. Targets: one column under 100 ms, two under 150 ms, the
-// filter row under 50 ms. The sort is set beside the obvious design: a
+// filter row under 50 ms. Each sort starts from rows read afresh, whose sort
+// keys are not prepared yet; a second column is a Ctrl+click after a sort
+// by the first. The sort is set beside the obvious design: a
 // stable sort of the rows comparing their values (texts ignoring case).
 #include "medicion.h"
 #include "platform/data/connection.h"
@@ -110,8 +112,11 @@ void ordenar(Banco& b, const char* nombre, const QList<const char*>& campos, dou
     const double ms = medicion::medianaMs(
         kVeces,
         [&] {
-            // A second column is added to a sort by the first (Ctrl+click).
+            // The rows read again: no sort key of theirs is prepared yet. A
+            // second column is added to a sort by the first (Ctrl+click).
             b.datos->setSort({});
+            b.datos->close();
+            b.datos->open();
             if (indices.size() > 1)
                 b.grilla->sortByField(indices[0], false);
             b.pintar();
@@ -126,6 +131,21 @@ void ordenar(Banco& b, const char* nombre, const QList<const char*>& campos, dou
     tabla::fila(QStringLiteral("grilla: ordenar por ") + QString::fromUtf8(nombre), b.tamano, ms,
                 QStringLiteral("ms"), QStringLiteral("orden directo"), directo,
                 QStringLiteral("< %1 ms").arg(objetivo));
+}
+
+// A click on the title of the column the rows are sorted by: the other
+// direction, with the keys prepared for the first click.
+void invertir(Banco& b, const char* nombre, const char* campo) {
+    const int indice = b.campo(campo);
+    b.datos->setSort({});
+    b.grilla->sortByField(indice, false);
+    const double ms = medicion::medianaMs(kVeces, [&] {
+        b.grilla->sortByField(indice, false);
+        b.pintar();
+    });
+    std::printf("%-30s %8.1f ms\n", nombre, ms);
+    tabla::fila(QStringLiteral("grilla: invertir el orden por ") + QString::fromUtf8(nombre),
+                b.tamano, ms, QStringLiteral("ms"), {}, 0, QStringLiteral("< 100 ms"));
 }
 
 void filtrar(Banco& b, const char* nombre, const char* campo, const QString& texto) {
@@ -162,6 +182,7 @@ int main(int argc, char** argv) {
     ordenar(b, "texto y número", {"NOMBRE", "CANTIDAD"}, 150);
     ordenar(b, "fecha y texto", {"FECHA", "NOMBRE"}, 150);
     ordenar(b, "número y fecha", {"CANTIDAD", "FECHA"}, 150);
+    invertir(b, "texto", "NOMBRE");
     filtrar(b, "texto contiene", "NOMBRE", QStringLiteral("ñandú"));
     filtrar(b, "número mayor", "VALOR", QStringLiteral(">50000"));
     filtrar(b, "fecha desde", "FECHA", QStringLiteral(">=01/06/2020"));

@@ -6,7 +6,8 @@
 //   choice of a category, which reads the table again;
 // - the company assignment of a user across 50 company databases: the
 //   window, then F2 granting every company (the user's row made in each
-//   company's database) and F2 withdrawing them: under 2 s each.
+//   company's database) and F2 withdrawing them: under 2 s each, beside a
+//   script of isql-fb doing the same statements.
 // BENCH_REDUCIDO runs 500 users, 1,000 parameters and 10 companies.
 #include "config/configuracion.h"
 #include "medicion.h"
@@ -29,9 +30,13 @@ const int kParametros = int(tabla::tamano(5000, 1000));
 const int kCompanias = int(tabla::tamano(50, 10));
 const int kVeces = tabla::reducido() ? 3 : 9;
 
-void fila(const QString& que, const QString& tamano, double ms, const QString& objetivo) {
-    std::printf("%-48s %-18s %9.1f ms\n", qPrintable(que), qPrintable(tamano), ms);
-    tabla::fila(que, tamano, ms, QStringLiteral("ms"), {}, 0, objetivo);
+void fila(const QString& que, const QString& tamano, double ms, const QString& objetivo,
+          const QString& ancla = {}, double anclaMs = 0) {
+    std::printf("%-48s %-18s %9.1f ms", qPrintable(que), qPrintable(tamano), ms);
+    if (!ancla.isEmpty())
+        std::printf("   (%s %.1f ms)", qPrintable(ancla), anclaMs);
+    std::printf("\n");
+    tabla::fila(que, tamano, ms, QStringLiteral("ms"), ancla, anclaMs, objetivo);
 }
 
 QStringList codigosNuevos() {
@@ -131,6 +136,41 @@ Tfcompusuario* companias(SesionPrueba& sp, bool acceso, double* ms = nullptr) {
     return ventana;
 }
 
+// The same work as a script of isql-fb, the administrator's other tool: the
+// grants in one transaction of the general database, then each company's
+// row in its own database. Milliseconds.
+double scriptIsql(const QString& ubicacion, bool otorgar) {
+    const QString codigos =
+        QLatin1Char('\'') + codigosNuevos().join(QStringLiteral("', '")) + QLatin1Char('\'');
+    QString sql = QStringLiteral("CONNECT '%1';\n")
+                      .arg(ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")));
+    if (otorgar)
+        for (const QString& codigo : codigosNuevos())
+            sql += QStringLiteral("INSERT INTO COMPANIA_USUARIO VALUES ('%1', 'CAJERO');\n")
+                       .arg(codigo);
+    else
+        sql += QStringLiteral("DELETE FROM COMPANIA_USUARIO WHERE USUA_COD = 'CAJERO' AND "
+                              "COMP_COD IN (%1);\n")
+                   .arg(codigos);
+    sql += QStringLiteral("COMMIT;\n");
+    for (const QString& codigo : codigosNuevos())
+        sql += QStringLiteral("CONNECT '%1';\n%2COMMIT;\n")
+                   .arg(ServidorPrueba::ruta(ubicacion, codigo + QStringLiteral("/contabil.fdb")),
+                        otorgar ? QStringLiteral("INSERT INTO USUARIO (USER_COD, USER_ANOCNT, "
+                                                 "USER_PERCNT, SUCU_ID) VALUES ('CAJERO', "
+                                                 "'2026', 11, 0);\n")
+                                : QStringLiteral("DELETE FROM USUARIO WHERE USER_COD = "
+                                                 "'CAJERO';\n"));
+    QElapsedTimer reloj;
+    reloj.start();
+    bool ok = false;
+    const QString salida = ServidorPrueba::instancia().isql(QString(), sql, &ok);
+    const double ms = medicion::ms(reloj);
+    if (!ok)
+        qFatal("isql: %s", qPrintable(salida));
+    return ms;
+}
+
 double pasada(Tfcompusuario* ventana) {
     QElapsedTimer reloj;
     reloj.start();
@@ -140,8 +180,10 @@ double pasada(Tfcompusuario* ventana) {
 
 void asignacion(SesionPrueba& sp) {
     const QString tamano = QStringLiteral("%1 compañías").arg(kCompanias);
-    std::vector<double> abrir, otorgar, retirar;
+    std::vector<double> abrir, otorgar, retirar, otorgarIsql, retirarIsql;
     for (int i = 0; i < (tabla::reducido() ? 1 : 3); ++i) {
+        otorgarIsql.push_back(scriptIsql(sp.ubicacion, true));
+        retirarIsql.push_back(scriptIsql(sp.ubicacion, false));
         double ms = 0;
         Tfcompusuario* ventana = companias(sp, true, &ms);
         abrir.push_back(ms);
@@ -154,10 +196,13 @@ void asignacion(SesionPrueba& sp) {
     }
     fila(QStringLiteral("compañías de un usuario: abrir"), tamano, medicion::mediana(abrir),
          QStringLiteral("< 200 ms"));
+    const QString isql = QStringLiteral("script de isql-fb");
     fila(QStringLiteral("compañías de un usuario: otorgar todas (F2)"), tamano,
-         medicion::mediana(otorgar), QStringLiteral("< 2000 ms"));
+         medicion::mediana(otorgar), QStringLiteral("< 2000 ms"), isql,
+         medicion::mediana(otorgarIsql));
     fila(QStringLiteral("compañías de un usuario: retirar todas (F2)"), tamano,
-         medicion::mediana(retirar), QStringLiteral("< 2000 ms"));
+         medicion::mediana(retirar), QStringLiteral("< 2000 ms"), isql,
+         medicion::mediana(retirarIsql));
 }
 
 } // namespace

@@ -95,6 +95,33 @@ class TstOrdenFilas : public QObject {
         return t;
     }
 
+    // Rows of few distinct values, so that ties are many; codes with a long
+    // shared beginning; reals 0 and -0 alike.
+    void llenar(int cuantas) {
+        crear();
+        QRandomGenerator azar(19);
+        const QDate base(2026, 1, 1);
+        auto nulo = [&](QVariant v) { return azar.bounded(10) == 0 ? QVariant() : v; };
+        for (int i = 0; i < cuantas; ++i) {
+            const QString texto = azar.bounded(4) == 0
+                                      ? QStringLiteral("CÓDIGO-%1").arg(azar.bounded(300))
+                                      : textoAzar(azar);
+            const double real = (azar.bounded(2) ? 0.5 : -0.5) * azar.bounded(3);
+            agregar({nulo(texto), nulo(QString::number(azar.bounded(-500, 500) / 100.0, 'f', 2)),
+                     nulo(real), nulo(base.addDays(azar.bounded(40))),
+                     nulo(QDateTime(base.addDays(azar.bounded(3)),
+                                    QTime::fromMSecsSinceStartOfDay(azar.bounded(5) * 1000)))});
+        }
+    }
+
+    // The dataset sorted by `claves` is in the order of a comparison sort.
+    void comprobar(const QList<DataSet::SortKey>& claves) {
+        datos->setSort({});
+        const QList<int> esperados = esperado(claves);
+        datos->setSort(claves);
+        QCOMPARE(ids(), esperados);
+    }
+
 private slots:
     void textosSinMayusculasYNulosPrimero() {
         crear();
@@ -121,33 +148,29 @@ private slots:
     }
     void comoUnaComparacion() {
         QFETCH(QString, orden);
-        crear();
-        QRandomGenerator azar(19);
-        const QDate base(2026, 1, 1);
-        auto nulo = [&](QVariant v) { return azar.bounded(10) == 0 ? QVariant() : v; };
-        for (int i = 0; i < 3000; ++i) {
-            // Few distinct values, so that ties are many; codes with a long
-            // shared beginning.
-            const QString texto = azar.bounded(4) == 0
-                                      ? QStringLiteral("CÓDIGO-%1").arg(azar.bounded(300))
-                                      : textoAzar(azar);
-            agregar({nulo(texto), nulo(QString::number(azar.bounded(-500, 500) / 100.0, 'f', 2)),
-                     nulo((azar.bounded(2) ? 0.5 : -0.5) *
-                          azar.bounded(3)), // 0 and -0 too nulo(base.addDays(azar.bounded(40))),
-                     nulo(QDateTime(base.addDays(azar.bounded(3)),
-                                    QTime::fromMSecsSinceStartOfDay(azar.bounded(5) * 1000)))});
-        }
+        llenar(3000);
         const QList<DataSet::SortKey> claves = TstOrdenFilas::claves(*datos, orden);
-        const QList<int> esperados = esperado(claves);
-        datos->setSort(claves);
-        QCOMPARE(ids(), esperados);
+        comprobar(claves);
         // Filtered rows are sorted alike.
         datos->setRowPredicate(
             [this](int fila) { return datos->storedValue(fila, 0).toInt() % 3; });
-        datos->setSort({});
-        const QList<int> filtrados = esperado(claves);
-        datos->setSort(claves);
-        QCOMPARE(ids(), filtrados);
+        comprobar(claves);
+    }
+
+    // A sorted dataset whose rows change sorts by the new values.
+    void ordenSigueALosCambios() {
+        llenar(300);
+        const QList<DataSet::SortKey> claves = TstOrdenFilas::claves(*datos, "TEXTO,-IMPORTE");
+        comprobar(claves);
+        datos->setCurrentRow(datos->rowCount() - 1);
+        datos->edit();
+        datos->setValue("TEXTO", "a primera");
+        datos->post();
+        comprobar(claves);
+        agregar({"aa nueva", "-1.00"});
+        comprobar(claves);
+        datos->cancelUpdates();
+        comprobar(claves);
     }
 };
 

@@ -530,6 +530,7 @@ void DataSet::fetch(QSqlQuery& query) {
         sortKeys_.clear();
     fields_ = fields;
     store_ = std::move(fresh);
+    sortRanks_.clear();
     status_.assign(store_->rows, RowStatus::Unchanged);
     originals_.clear();
     originals_.resize(store_->rows);
@@ -557,6 +558,7 @@ void DataSet::createDataSet() {
     ++generation_;
     emit aboutToReset();
     store_ = std::make_unique<Store>(fields_);
+    sortRanks_.clear();
     status_.clear();
     originals_.clear();
     natural_.clear();
@@ -577,6 +579,7 @@ void DataSet::close() {
     ++generation_;
     state_ = State::Inactive;
     store_.reset();
+    sortRanks_.clear();
     status_.clear();
     originals_.clear();
     natural_.clear();
@@ -771,8 +774,7 @@ QString DataSet::storedText(int stored, int field) const {
     case FieldKind::LargeInt:
         return QString::number(c.num[stored]);
     default:
-        return QString::fromUtf8(c.arena.constData() + c.span[stored].first,
-                                 c.span[stored].second);
+        return QString::fromUtf8(c.arena.constData() + c.span[stored].first, c.span[stored].second);
     }
 }
 
@@ -802,6 +804,7 @@ void DataSet::setValue(int field, const QVariant& value) {
     if (f.kind == FieldKind::FixedString && v.isValid())
         v = rightTrimmed(v.toString());
     if (calcStored_ >= 0) {
+        sortRanks_.clear();
         store_->set(calcStored_, field, v);
         return;
     }
@@ -934,35 +937,51 @@ void DataSet::rebuildView() {
             view_.push_back(stored);
     if (sortKeys_.isEmpty())
         return;
-    // Each key is prepared once for its column; the sort compares ranks.
+    // The sort compares ranks, prepared once per column (see sortRanks).
     const qsizetype n = qsizetype(view_.size());
     std::vector<rowsort::Key> keys;
     for (const SortKey& sortKey : sortKeys_) {
-        const Store::Column& c = store_->columns[sortKey.field];
-        auto stored = [&](qsizetype i) { return view_[size_t(i)]; };
-        if (isBytesKind(c.kind))
-            keys.push_back(rowsort::textKey(n, [&](qsizetype i, QByteArrayView& utf8) {
-                const int s = stored(i);
-                utf8 = QByteArrayView(c.arena.constData() + c.span[s].first, c.span[s].second);
-                return !c.null[s];
-            }));
-        else if (c.kind == FieldKind::Float)
-            keys.push_back(rowsort::realKey(n, [&](qsizetype i, double& v) {
-                v = c.real[stored(i)];
-                return !c.null[stored(i)];
-            }));
-        else
-            keys.push_back(rowsort::integerKey(n, [&](qsizetype i, qint64& v) {
-                v = c.num[stored(i)];
-                return !c.null[stored(i)];
-            }));
-        keys.back().descending = sortKey.descending;
+        const rowsort::Key& ranks = sortRanks(sortKey.field);
+        rowsort::Key& key = keys.emplace_back();
+        key.top = ranks.top;
+        key.descending = sortKey.descending;
+        key.rank.resize(size_t(n));
+        for (size_t i = 0; i < size_t(n); ++i)
+            key.rank[i] = ranks.rank[size_t(view_[i])];
     }
     const std::vector<int> order = rowsort::stableOrder(keys, n);
     std::vector<int> sorted(view_.size());
     for (size_t i = 0; i < order.size(); ++i)
         sorted[i] = view_[size_t(order[i])];
     view_.swap(sorted);
+}
+
+// A field's ranks over every stored row, kept until the rows change: a
+// sort by another column added to it (Ctrl+click), or the other direction,
+// reuses them, and a filter needs none.
+const rowsort::Key& DataSet::sortRanks(int field) {
+    std::shared_ptr<const rowsort::Key>& known = sortRanks_[field];
+    if (known)
+        return *known;
+    const Store::Column& c = store_->columns[field];
+    const qsizetype n = store_->rows;
+    if (isBytesKind(c.kind))
+        known = std::make_shared<rowsort::Key>(
+            rowsort::textKey(n, [&c](qsizetype s, QByteArrayView& utf8) {
+                utf8 = QByteArrayView(c.arena.constData() + c.span[s].first, c.span[s].second);
+                return !c.null[s];
+            }));
+    else if (c.kind == FieldKind::Float)
+        known = std::make_shared<rowsort::Key>(rowsort::realKey(n, [&c](qsizetype s, double& v) {
+            v = c.real[s];
+            return !c.null[s];
+        }));
+    else
+        known = std::make_shared<rowsort::Key>(rowsort::integerKey(n, [&c](qsizetype s, qint64& v) {
+            v = c.num[s];
+            return !c.null[s];
+        }));
+    return *known;
 }
 
 QVariantList DataSet::rowValues(int stored) const {
@@ -974,6 +993,7 @@ QVariantList DataSet::rowValues(int stored) const {
 }
 
 void DataSet::writeRow(int stored, const QVariantList& values) {
+    sortRanks_.clear();
     for (int f = 0; f < fieldCount(); ++f)
         store_->set(stored, f, values.value(f));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/data/dberror.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ class QSqlRecord;
 namespace platform {
 
 class Connection;
+namespace rowsort {
+struct Key;
+}
 
 enum class FieldKind {
     String,      // variable length text
@@ -258,6 +262,8 @@ private:
     bool filtered_ = false;
     std::function<bool(int)> predicate_;
     QList<SortKey> sortKeys_;
+    const rowsort::Key& sortRanks(int field);
+    QHash<int, std::shared_ptr<const rowsort::Key>> sortRanks_; // per field; cleared on changes
 };
 
 // Wraps a text in single quotes, doubling the quotes inside it.
