@@ -78,7 +78,6 @@ Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
     barra->addWidget(salir);
 
     auto* columna = new QVBoxLayout(this);
-    columna->addWidget(Panel3);
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(barra);
 
