@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
+class QSqlDatabase;
+class QSqlQuery;
 namespace platform {
 class Connection;
 class DataSet;
@@ -54,6 +57,16 @@ bool esAdministradorServidor(const QString& codigo);
 void borrarFilasUsuario(platform::Connection& general, platform::Connection& compania,
                         const QString& codigo);
 
+// ---------------------------------------------------------------- transactions
+
+// Runs one statement with bound values on the query's database; throws DbError.
+void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores);
+
+// Runs `pasos` in one transaction of the connection: all of it is kept, or
+// nothing (the error raised then starts with `siFalla`).
+void enUnaTransaccion(platform::Connection& conexion, const QString& siFalla,
+                      const std::function<void(QSqlDatabase&)>& pasos);
+
 // ---------------------------------------------------------------- access rights
 
 struct Derecho {
@@ -81,6 +94,15 @@ void copiarDerechos(platform::Connection& compania, const QString& origen, const
 // Whether the general database holds the user as an administrator: its
 // flag is anything but "N" (also no row or no flag).
 bool esAdministrador(platform::Connection& general, const QString& usuario);
+
+// The year and period a user's new row in a company starts with: this year
+// (four digits) and this month's number minus one (January gives 0); its
+// branch is 0 (all branches).
+struct PeriodoInicial {
+    QString anio;
+    int periodo = 0;
+};
+PeriodoInicial periodoInicial(const QDate& hoy);
 
 // The datasets the grants work on: the user's grants in the general
 // database (COMPANIA_USUARIO, filtered to the user), and the company users
