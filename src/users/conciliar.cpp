@@ -44,10 +44,12 @@ enum Campo {
     Indice
 };
 
-GridColumn columna(const char* campo, int ancho) {
+// A column of `ancho` pixels that fitting to the width never makes narrower
+// than `minimo`.
+GridColumn columna(const char* campo, int ancho, int minimo = 0) {
     GridColumn c{QLatin1String(campo)};
     c.width = ancho;
-    c.minWidth = ancho;
+    c.minWidth = minimo;
     return c;
 }
 
@@ -81,7 +83,7 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
     setObjectName(QStringLiteral("fconciliacion"));
     setWindowTitle(QStringLiteral("Conciliación de usuarios y cuentas"));
     setModal(true);
-    resize(1040, 500);
+    resize(1130, 500);
 
     Hallazgos = new DataSet(QStringLiteral("Hallazgos"), nullptr, this);
     Hallazgos->setFields(
@@ -99,11 +101,11 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
          {QStringLiteral("HALLAZGO"), FieldKind::String, 50, false, QStringLiteral("Hallazgo")},
          {QStringLiteral("FILA"), FieldKind::Integer}});
     Hallazgos->createDataSet();
-    DBGridEh1 = grillaDeLista(this, Hallazgos,
-                              {columna("CODIGO", 80), columna("NOMBRE", 170), columna("CUENTA", 55),
-                               columna("GENERAL", 55), columna("CONCEDIDAS", 95),
-                               columna("CONUSUARIO", 95), columna("CONDERECHOS", 100),
-                               columna("COMPANIA", 70), columna("HALLAZGO", 290)});
+    DBGridEh1 = grillaDeLista(
+        this, Hallazgos,
+        {columna("CODIGO", 105, 100), columna("NOMBRE", 170), columna("CUENTA", 52),
+         columna("GENERAL", 56), columna("CONCEDIDAS", 100), columna("CONUSUARIO", 100),
+         columna("CONDERECHOS", 100), columna("COMPANIA", 72, 70), columna("HALLAZGO", 300, 290)});
     DBGridEh1->setFilterRowVisible(true);
     salida =
         new SalidaGrilla(this, DBGridEh1, QStringLiteral("Conciliacion"), ListaTipos::EspanolCinco,
@@ -167,9 +169,15 @@ void Tfconciliacion::showEvent(QShowEvent* event) {
 }
 
 void Tfconciliacion::estado(const QString& texto) {
-    if (!texto.isEmpty())
+    const bool visible = !texto.isEmpty();
+    if (visible)
         Panel3->setText(texto);
-    comun::mostrarPanel(Panel3, !texto.isEmpty());
+    // Each company's step repaints the panel alone; showing or hiding it
+    // lays the window out again.
+    if (visible == Panel3->isVisible())
+        Panel3->repaint();
+    else
+        comun::mostrarPanel(Panel3, visible);
 }
 
 void Tfconciliacion::leer() {
@@ -332,7 +340,7 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
     setObjectName(QStringLiteral("fresultadosconciliacion"));
     setWindowTitle(titulo);
     setModal(true);
-    resize(760, 360);
+    resize(880, 380);
 
     Resultados = new DataSet(QStringLiteral("Resultados"), nullptr, this);
     Resultados->setFields(
@@ -355,12 +363,12 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
     }
     Resultados->first();
 
-    QList<GridColumn> columnas{columna("CODIGO", 90)};
+    QList<GridColumn> columnas{columna("CODIGO", 90, 80)};
     if (conCompania)
-        columnas << columna("COMPANIA", 70);
-    columnas << columna("RESULTADO", 380);
+        columnas << columna("COMPANIA", 76, 72);
+    columnas << columna("RESULTADO", 520);
     if (conClaves)
-        columnas << columna("CLAVE", 130);
+        columnas << columna("CLAVE", 130, 120);
     DBGridEh1 = grillaDeLista(this, Resultados, columnas);
     QFont fija(QStringLiteral("monospace"));
     fija.setStyleHint(QFont::TypeWriter);
@@ -375,6 +383,21 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
         if (auto* guardar = menu->findChild<QAction*>(QStringLiteral("ppmSaveSelection")))
             menu->removeAction(guardar);
     }
+
+    // A server's refusal can be longer than its cell: the current row's
+    // outcome is shown whole below the list.
+    LDetalle = comun::nombrado(new QLabel(this), "LDetalle");
+    LDetalle->setWordWrap(true);
+    LDetalle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LDetalle->setMinimumHeight(LDetalle->fontMetrics().lineSpacing() * 2);
+    LDetalle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const auto detalle = [this] {
+        LDetalle->setText(Resultados->isEmpty() || Resultados->eof()
+                              ? QString()
+                              : Resultados->text(QStringLiteral("RESULTADO")));
+    };
+    Resultados->afterScroll = detalle;
+    detalle();
 
     LAviso = comun::nombrado(new QLabel(this), "LAviso");
     LAviso->setWordWrap(true);
@@ -396,6 +419,7 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
     auto* columnaVentana = new QVBoxLayout(this);
     columnaVentana->addWidget(LAviso);
     columnaVentana->addWidget(DBGridEh1, 1);
+    columnaVentana->addWidget(LDetalle);
     columnaVentana->addLayout(barra);
     DBGridEh1->setFocus();
 }

@@ -78,6 +78,7 @@ public:
                              const QList<usuarios::Resultado>& resultados, bool conClaves);
 
     QLabel* LAviso = nullptr;
+    QLabel* LDetalle = nullptr; // the current row's outcome, whole
     platform::DataGrid* DBGridEh1 = nullptr;
     platform::DataSet* Resultados = nullptr;
     SalidaGrilla* salida = nullptr;

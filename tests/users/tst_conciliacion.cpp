@@ -193,6 +193,24 @@ void leerInforme(Informe* informe) {
     });
 }
 
+// The cells whose text is wider than their column, as shown.
+QStringList cortadas(platform::DataGrid* grilla) {
+    QStringList lista;
+    const QFontMetrics medida(grilla->font());
+    const platform::DataSet* datos = grilla->dataSet();
+    for (const platform::GridColumn& c : grilla->columns()) {
+        const int campo = datos->fieldIndex(c.field);
+        for (int r = 0; r < datos->rowCount(); ++r) {
+            const QString texto = grilla->displayText(r, campo);
+            if (medida.horizontalAdvance(texto) + 8 > grilla->columnWidth(campo))
+                lista << texto;
+        }
+        if (medida.horizontalAdvance(grilla->columnTitle(campo)) + 8 > grilla->columnWidth(campo))
+            lista << grilla->columnTitle(campo);
+    }
+    return lista;
+}
+
 // Runs `prueba` logged in as CBIEN, who is not the server's administrator.
 // Sessions name their connections alike, so the administrator's session is
 // closed meanwhile and opened again afterwards.
@@ -289,6 +307,17 @@ private slots:
             w.LDetalle->text().startsWith("No se pudo abrir la base de datos de la compañía 009"));
         QVERIFY(w.Hallazgos->locate({"CODIGO"}, {"cminus"}));
         QVERIFY(w.LDetalle->text().contains("No se cambia aquí"));
+    }
+
+    // At its opening size the window shows every value whole, findings only
+    // or every user.
+    void nadaCortadoAlAbrir() {
+        Tfconciliacion w(*p, nullptr);
+        w.show();
+        QTRY_VERIFY(w.Hallazgos->rowCount() > 0);
+        QCOMPARE(cortadas(w.DBGridEh1), QStringList());
+        w.MostrarTodos->setChecked(true);
+        QCOMPARE(cortadas(w.DBGridEh1), QStringList());
     }
 
     // Users without findings only with "Mostrar todos".
@@ -641,4 +670,5 @@ private slots:
 
 TEST_CLASS(TstConciliacionLectura)
 TEST_CLASS(TstConciliacionAcciones)
+
 #include "tst_conciliacion.moc"
