@@ -500,11 +500,6 @@ void enCompania(Sesion& sesion, const QString& compania, QList<Resultado*> filas
     }
 }
 
-// A code compared with a company's columns, which are narrower than the
-// general database's (10 characters in USUARIO, 8 in ACCESO_USUARIO): a
-// longer code matches nothing instead of failing the statement.
-const QString kCodigo = QStringLiteral("cast(? as varchar(31))");
-
 int contar(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
     correr(consulta, sql, valores);
     return consulta.next() ? consulta.value(0).toInt() : 0;
@@ -552,7 +547,7 @@ QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>
             for (Resultado* r : aCrear) {
                 if (contar(consulta,
                            QStringLiteral("select count(*) from usuario where user_cod = ") +
-                               kCodigo,
+                               kCodigoEnCompania,
                            {r->codigo}) > 0) {
                     r->texto = QStringLiteral("Ya tenía su usuario en la compañía: no se cambió");
                     continue;
@@ -590,11 +585,13 @@ QList<Resultado> quitarDeCompanias(Sesion& sesion, const QList<UsuarioEnCompania
             for (Resultado* r : aQuitar) {
                 const int derechos =
                     borrar(consulta,
-                           QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigo,
+                           QStringLiteral("delete from acceso_usuario where user_cod = ") +
+                               kCodigoEnCompania,
                            {r->codigo});
-                const int usuario = borrar(
-                    consulta, QStringLiteral("delete from usuario where user_cod = ") + kCodigo,
-                    {r->codigo});
+                const int usuario = borrar(consulta,
+                                           QStringLiteral("delete from usuario where user_cod = ") +
+                                               kCodigoEnCompania,
+                                           {r->codigo});
                 r->hecho = usuario > 0 || derechos > 0;
                 r->texto = textoBorrado(usuario, derechos);
             }

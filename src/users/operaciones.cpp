@@ -156,8 +156,11 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
 void borrarFilasUsuario(Connection& general, Connection& compania, const QString& codigo) {
     ejecutar(general, QStringLiteral("delete from compania_usuario where usua_cod = ?"), {codigo});
     ejecutar(general, QStringLiteral("delete from usuario where usua_cod = ?"), {codigo});
-    ejecutar(compania, QStringLiteral("delete from acceso_usuario where user_cod = ?"), {codigo});
-    ejecutar(compania, QStringLiteral("delete from usuario where user_cod = ?"), {codigo});
+    ejecutar(compania,
+             QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
+             {codigo});
+    ejecutar(compania, QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
+             {codigo});
 }
 
 // ---------------------------------------------------------------- access rights

@@ -48,6 +48,12 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
 // Whether a code names the server's administrator, however it is written.
 bool esAdministradorServidor(const QString& codigo);
 
+// The bound user code in a statement on a company's tables, whose code
+// columns are narrower than the general database's (10 characters in
+// USUARIO, 8 in ACCESO_USUARIO): a longer code then matches no row instead
+// of failing the statement.
+inline const QString kCodigoEnCompania = QStringLiteral("cast(? as varchar(31))");
+
 // ---------------------------------------------------------------- deletion
 
 // Deletes the rows of a user whose server account is gone: its grants and
