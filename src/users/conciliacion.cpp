@@ -415,11 +415,21 @@ QString cuentaProtegida(const Sesion& sesion, const QString& cuenta) {
 }
 
 namespace {
-bool esUsuarioDeLaSuite(Connection& general, const QString& cuenta) {
-    const auto usuario =
-        leer(general, QStringLiteral("select count(*) from usuario where upper(usua_cod) = ?"),
-             {cuenta.toUpper()});
-    return usuario->valueAt(0, 0).toInt() > 0;
+// Why an account has become a user's since the read (or cannot be told);
+// empty when it still has no user of the suite.
+QString usuarioDeLaSuite(Sesion& sesion, const QString& cuenta) {
+    try {
+        const auto usuario =
+            leer(sesion.orvilex,
+                 QStringLiteral("select count(*) from usuario where upper(usua_cod) = ?"),
+                 {cuenta.toUpper()});
+        return usuario->valueAt(0, 0).toInt() > 0
+                   ? QStringLiteral("ahora es de un usuario de la suite")
+                   : QString();
+    } catch (const DbError& error) {
+        sesion.anotarError(error.text());
+        return QStringLiteral("no se pudo comprobar en la BD general: ") + error.text();
+    }
 }
 } // namespace
 
@@ -430,8 +440,8 @@ QList<Resultado> borrarCuentas(Sesion& sesion, const QStringList& cuentas) {
         const QString protegida = cuentaProtegida(sesion, cuenta);
         if (!protegida.isEmpty()) {
             r.texto = QStringLiteral("No se borró: ") + protegida;
-        } else if (esUsuarioDeLaSuite(sesion.orvilex, cuenta)) {
-            r.texto = QStringLiteral("No se borró: ahora es de un usuario de la suite");
+        } else if (const QString usuario = usuarioDeLaSuite(sesion, cuenta); !usuario.isEmpty()) {
+            r.texto = QStringLiteral("No se borró: ") + usuario;
         } else {
             const RespuestaCuenta respuesta =
                 cuentaServidor(sesion, OperacionCuenta::Borrar, cuenta.toUpper());
@@ -467,25 +477,28 @@ QSet<QString> concedidosEn(Connection& general, const QString& compania) {
     return codigos;
 }
 
+// Every row of a company says the same failure; it also goes to the log.
+void fallar(Sesion& sesion, const QList<Resultado*>& filas, const QString& texto) {
+    sesion.anotarError(texto);
+    for (Resultado* r : filas) {
+        r->hecho = false;
+        r->texto = texto;
+    }
+}
+
 // Runs the changes of one company in one transaction of a connection of its
 // own. `cambiar` fills the texts of the rows it handles; if anything fails,
 // every one of them says that nothing was changed there.
-void enCompania(Sesion& sesion, const QString& compania, QList<Resultado*> filas,
-                const std::function<void(QSqlQuery&)>& cambiar) {
+void enCompania(Sesion& sesion, const QString& compania, const QList<Resultado*>& filas,
+                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
     if (filas.isEmpty())
         return;
-    auto fallo = [&](const QString& texto) {
-        sesion.anotarError(texto);
-        for (Resultado* r : filas) {
-            r->hecho = false;
-            r->texto = texto;
-        }
-    };
     std::unique_ptr<Connection> conexion;
     try {
         conexion = sesion.conexionCompania(compania);
     } catch (const DbError& error) {
-        fallo(QStringLiteral("No se pudo abrir la compañía %1: %2").arg(compania, error.text()));
+        fallar(sesion, filas,
+               QStringLiteral("No se pudo abrir la compañía %1: %2").arg(compania, error.text()));
         return;
     }
     try {
@@ -493,11 +506,50 @@ void enCompania(Sesion& sesion, const QString& compania, QList<Resultado*> filas
                          QStringLiteral("No se cambió nada en la compañía %1: ").arg(compania),
                          [&](QSqlDatabase& db) {
                              QSqlQuery consulta(db);
-                             cambiar(consulta);
+                             for (Resultado* r : filas)
+                                 cambiar(consulta, *r);
                          });
     } catch (const DbError& error) {
-        fallo(error.text());
+        fallar(sesion, filas, error.text());
     }
+}
+
+// The users of the list, company by company. Whether each is granted the
+// company is read again (the grid may be old): the rows whose grant is
+// `concedida` are changed by `cambiar` in the company's one transaction,
+// the others say `siNo`.
+QList<Resultado> enCadaCompania(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
+                                bool concedida, const QString& siNo,
+                                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
+    QList<Resultado> resultados;
+    const QMap<QString, QStringList> grupos = porCompania(lista);
+    for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
+        const QString& compania = it.key();
+        const qsizetype primero = resultados.size();
+        for (const QString& codigo : it.value())
+            resultados.append({codigo, compania, false, {}, {}});
+        QList<Resultado*> filas;
+        for (qsizetype i = primero; i < resultados.size(); ++i)
+            filas << &resultados[i];
+        QSet<QString> concedidos;
+        try {
+            concedidos = concedidosEn(sesion.orvilex, compania);
+        } catch (const DbError& error) {
+            fallar(sesion, filas,
+                   QStringLiteral("No se pudieron leer las concesiones de la compañía %1: %2")
+                       .arg(compania, error.text()));
+            continue;
+        }
+        QList<Resultado*> aCambiar;
+        for (Resultado* r : filas) {
+            if (concedidos.contains(r->codigo) == concedida)
+                aCambiar << r;
+            else
+                r->texto = siNo;
+        }
+        enCompania(sesion, compania, aCambiar, cambiar);
+    }
+    return resultados;
 }
 
 int contar(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
@@ -527,77 +579,40 @@ QString textoBorrado(int usuario, int derechos) {
 QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
                                   const QDate& hoy) {
     const PeriodoInicial inicio = periodoInicial(hoy);
-    QList<Resultado> resultados;
-    const QMap<QString, QStringList> grupos = porCompania(lista);
-    for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
-        const QString& compania = it.key();
-        const QSet<QString> concedidos = concedidosEn(sesion.orvilex, compania);
-        const qsizetype primero = resultados.size();
-        for (const QString& codigo : it.value())
-            resultados.append({codigo, compania, false, {}, {}});
-        QList<Resultado*> aCrear;
-        for (qsizetype i = primero; i < resultados.size(); ++i) {
-            Resultado& r = resultados[i];
-            if (concedidos.contains(r.codigo))
-                aCrear << &r;
-            else
-                r.texto = QStringLiteral("No se creó: ya no tiene acceso a la compañía");
-        }
-        enCompania(sesion, compania, aCrear, [&](QSqlQuery& consulta) {
-            for (Resultado* r : aCrear) {
-                if (contar(consulta,
-                           QStringLiteral("select count(*) from usuario where user_cod = ") +
-                               kCodigoEnCompania,
-                           {r->codigo}) > 0) {
-                    r->texto = QStringLiteral("Ya tenía su usuario en la compañía: no se cambió");
-                    continue;
-                }
-                correr(consulta,
-                       QStringLiteral("insert into usuario (user_cod, user_anocnt, user_percnt, "
-                                      "sucu_id) values (?, ?, ?, 0)"),
-                       {r->codigo, inicio.anio, inicio.periodo});
-                r->hecho = true;
-                r->texto = QStringLiteral("Usuario creado en la compañía");
+    return enCadaCompania(
+        sesion, lista, true, QStringLiteral("No se creó: ya no tiene acceso a la compañía"),
+        [&](QSqlQuery& consulta, Resultado& r) {
+            if (contar(consulta,
+                       QStringLiteral("select count(*) from usuario where user_cod = ") +
+                           kCodigoEnCompania,
+                       {r.codigo}) > 0) {
+                r.texto = QStringLiteral("Ya tenía su usuario en la compañía: no se cambió");
+                return;
             }
+            correr(consulta,
+                   QStringLiteral("insert into usuario (user_cod, user_anocnt, user_percnt, "
+                                  "sucu_id) values (?, ?, ?, 0)"),
+                   {r.codigo, inicio.anio, inicio.periodo});
+            r.hecho = true;
+            r.texto = QStringLiteral("Usuario creado en la compañía");
         });
-    }
-    return resultados;
 }
 
 QList<Resultado> quitarDeCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista) {
-    QList<Resultado> resultados;
-    const QMap<QString, QStringList> grupos = porCompania(lista);
-    for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
-        const QString& compania = it.key();
-        const QSet<QString> concedidos = concedidosEn(sesion.orvilex, compania);
-        const qsizetype primero = resultados.size();
-        for (const QString& codigo : it.value())
-            resultados.append({codigo, compania, false, {}, {}});
-        QList<Resultado*> aQuitar;
-        for (qsizetype i = primero; i < resultados.size(); ++i) {
-            Resultado& r = resultados[i];
-            if (concedidos.contains(r.codigo))
-                r.texto = QStringLiteral("No se borró: ahora tiene acceso a la compañía");
-            else
-                aQuitar << &r;
-        }
-        enCompania(sesion, compania, aQuitar, [&](QSqlQuery& consulta) {
-            for (Resultado* r : aQuitar) {
-                const int derechos =
-                    borrar(consulta,
-                           QStringLiteral("delete from acceso_usuario where user_cod = ") +
-                               kCodigoEnCompania,
-                           {r->codigo});
-                const int usuario = borrar(consulta,
-                                           QStringLiteral("delete from usuario where user_cod = ") +
-                                               kCodigoEnCompania,
-                                           {r->codigo});
-                r->hecho = usuario > 0 || derechos > 0;
-                r->texto = textoBorrado(usuario, derechos);
-            }
+    return enCadaCompania(
+        sesion, lista, false, QStringLiteral("No se borró: ahora tiene acceso a la compañía"),
+        [](QSqlQuery& consulta, Resultado& r) {
+            const int derechos = borrar(
+                consulta,
+                QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
+                {r.codigo});
+            const int usuario =
+                borrar(consulta,
+                       QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
+                       {r.codigo});
+            r.hecho = usuario > 0 || derechos > 0;
+            r.texto = textoBorrado(usuario, derechos);
         });
-    }
-    return resultados;
 }
 
 // ---------------------------------------------------------------- questions

@@ -174,7 +174,7 @@ void Tfconciliacion::estado(const QString& texto) {
         Panel3->setText(texto);
     // Each company's step repaints the panel alone; showing or hiding it
     // lays the window out again.
-    if (visible == Panel3->isVisible())
+    if (visible != Panel3->isHidden())
         Panel3->repaint();
     else
         comun::mostrarPanel(Panel3, visible);
@@ -220,8 +220,7 @@ void Tfconciliacion::detalle() {
                                                             : QString());
 }
 
-QList<Fila> Tfconciliacion::elegidas(std::initializer_list<Hallazgo> clases,
-                                     const QString& pista) const {
+QList<Fila> Tfconciliacion::elegidas(std::initializer_list<Hallazgo> clases, const QString& pista) {
     QList<Fila> lista;
     if (!Hallazgos->isEmpty())
         for (int fila : DBGridEh1->selectedRowList()) {
@@ -230,7 +229,7 @@ QList<Fila> Tfconciliacion::elegidas(std::initializer_list<Hallazgo> clases,
                 lista.append(filas_[indice]);
         }
     if (lista.isEmpty())
-        Dialogs::instance().notice(const_cast<Tfconciliacion*>(this), pista);
+        Dialogs::instance().notice(this, pista);
     return lista;
 }
 

@@ -56,7 +56,7 @@ private:
     // The selected rows whose finding is one of `clases`; with none, says
     // what to select (`pista`) and returns nothing.
     QList<usuarios::Fila> elegidas(std::initializer_list<usuarios::Hallazgo> clases,
-                                   const QString& pista) const;
+                                   const QString& pista);
     // Runs an action with the waiting panel, reads everything again and
     // shows the outcome of each row.
     void ejecutar(const QString& espera, const QString& titulo, bool conClaves,

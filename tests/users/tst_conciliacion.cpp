@@ -428,7 +428,8 @@ private slots:
             const QList<Resultado> creadas = usuarios::crearCuentas(otro, {"CSINCTA"});
             QVERIFY(!creadas[0].hecho);
             QVERIFY(creadas[0].clave.isEmpty());
-            QVERIFY2(creadas[0].texto.startsWith("No se creó: "), qPrintable(creadas[0].texto));
+            QCOMPARE(creadas[0].texto,
+                     "No se creó: El usuario actual no puede crear nuevos usuarios de Interbase");
             const QList<Resultado> borradas = usuarios::borrarCuentas(otro, {"CHUERFANO"});
             QVERIFY(!borradas[0].hecho);
             QVERIFY2(borradas[0].texto.startsWith("No se borró: "), qPrintable(borradas[0].texto));
