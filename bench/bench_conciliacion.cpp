@@ -49,31 +49,43 @@ void isql(const QString& base, const QString& sql) {
         qFatal("isql: %s", qPrintable(salida));
 }
 
+// A script that runs `cuerpo` for each user from 1 to `hasta`: in it, U is
+// the user's number, CODIGO its code ('U0001'...) and I a spare counter.
+QString paraCadaUsuario(int hasta, const QString& cuerpo) {
+    return QStringLiteral("set term ^;\n"
+                          "execute block as\n"
+                          "declare u integer = 1;\n"
+                          "declare i integer;\n"
+                          "declare codigo varchar(8);\n"
+                          "begin\n"
+                          "  while (u <= %1) do begin\n"
+                          "    codigo = 'U' || lpad(u, 4, '0');\n"
+                          "%2"
+                          "    u = u + 1;\n"
+                          "  end\n"
+                          "end^\n"
+                          "set term ;^\n"
+                          "commit;\n")
+        .arg(hasta)
+        .arg(cuerpo);
+}
+
 // One company database filled once (users U0001..U0100, each with every
 // option), copied to the others while the server has it closed.
 void crearCompanias(const QString& ubicacion, const QString& carpeta, int companias) {
     const QString plantilla = ServidorPrueba::ruta(ubicacion, QStringLiteral("001/contabil.fdb"));
-    isql(plantilla, QStringLiteral("set term ^;\n"
-                                   "execute block as\n"
-                                   "declare u integer = 1;\n"
-                                   "declare o integer;\n"
-                                   "begin\n"
-                                   "  while (u <= %1) do begin\n"
-                                   "    insert into usuario (user_cod, user_anocnt, user_percnt, "
-                                   "sucu_id) values ('U' || lpad(:u, 4, '0'), '2026', 3, 0);\n"
-                                   "    o = 0;\n"
-                                   "    while (o < %2) do begin\n"
-                                   "      insert into acceso_usuario values ('U' || lpad(:u, 4, "
-                                   "'0'), 'MODULO' || mod(:o, 12), :o, 'S');\n"
-                                   "      o = o + 1;\n"
-                                   "    end\n"
-                                   "    u = u + 1;\n"
-                                   "  end\n"
-                                   "end^\n"
-                                   "set term ;^\n"
-                                   "commit;\n")
-                        .arg(kPorCompania)
-                        .arg(kOpciones));
+    isql(plantilla,
+         paraCadaUsuario(kPorCompania,
+                         QStringLiteral("    insert into usuario (user_cod, user_anocnt, "
+                                        "user_percnt, sucu_id) values (:codigo, '2026', "
+                                        "3, 0);\n"
+                                        "    i = 0;\n"
+                                        "    while (i < %1) do begin\n"
+                                        "      insert into acceso_usuario values "
+                                        "(:codigo, 'MODULO' || mod(:i, 12), :i, 'S');\n"
+                                        "      i = i + 1;\n"
+                                        "    end\n")
+                             .arg(kOpciones)));
     const QString origen = carpeta + QStringLiteral("/datos/001/contabil.fdb");
     for (int c = 2; c <= companias; ++c) {
         const QString destino = carpeta + QStringLiteral("/datos/%1/contabil.fdb").arg(compania(c));
@@ -92,28 +104,17 @@ QStringList crearGeneral(const QString& ubicacion, int companias) {
         sql += QStringLiteral("insert into compania (comp_cod, com_nombre) values ('%1', "
                               "'Compañía %1');\n")
                    .arg(compania(c));
-    sql += QStringLiteral("set term ^;\n"
-                          "execute block as\n"
-                          "declare u integer = 1;\n"
-                          "declare c integer;\n"
-                          "begin\n"
-                          "  while (u <= %1) do begin\n"
-                          "    insert into usuario values ('U' || lpad(:u, 4, '0'), 'Usuario ' || "
-                          ":u, 'N');\n"
-                          "    c = 1;\n"
-                          "    while (u <= %2 and c <= %3) do begin\n"
-                          "      insert into compania_usuario values (lpad(:c, 3, '0'), 'U' || "
-                          "lpad(:u, 4, '0'));\n"
-                          "      c = c + 1;\n"
-                          "    end\n"
-                          "    u = u + 1;\n"
-                          "  end\n"
-                          "end^\n"
-                          "set term ;^\n"
-                          "commit;\n")
-               .arg(kUsuarios)
-               .arg(kPorCompania)
-               .arg(companias);
+    sql += paraCadaUsuario(kUsuarios,
+                           QStringLiteral("    insert into usuario values (:codigo, 'Usuario ' || "
+                                          ":u, 'N');\n"
+                                          "    i = 1;\n"
+                                          "    while (u <= %1 and i <= %2) do begin\n"
+                                          "      insert into compania_usuario values (lpad(:i, 3, "
+                                          "'0'), :codigo);\n"
+                                          "      i = i + 1;\n"
+                                          "    end\n")
+                               .arg(kPorCompania)
+                               .arg(companias));
     QStringList cuentas;
     for (int i = 1; i <= kUsuarios; ++i)
         if (i % 10 != 0)

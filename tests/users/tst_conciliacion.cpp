@@ -438,12 +438,51 @@ private slots:
     }
 };
 
+// What an action did when answered yes: its question, its outcome list,
+// what the databases and the server held before and after (sorted), and
+// the findings read again.
+struct Hecho {
+    QString pregunta;
+    Informe informe;
+    QStringList antes, despues;
+    QStringList hallazgos;
+};
+
+QStringList ordenada(QStringList lista) {
+    lista.sort();
+    return lista;
+}
+
+// `antes` with the lines of `mas` and without those of `menos`, each of
+// which must be there once (an empty list otherwise, which compares false).
+QStringList con(QStringList antes, const QStringList& mas, const QStringList& menos = {}) {
+    for (const QString& l : menos)
+        if (antes.removeAll(l) != 1)
+            return {};
+    return ordenada(antes + mas);
+}
+
 // Each action: its question and what it does everywhere. Each test works
 // on rows of its own of one fixture.
 class TstConciliacionAcciones : public QObject {
     Q_OBJECT
     QString ubicacion;
     std::unique_ptr<Sesion> p;
+
+    Hecho actuar(Qt::Key tecla, const QStringList& filas) {
+        Hecho h;
+        Tfconciliacion w(*p, nullptr);
+        w.leer();
+        elegir(w, filas);
+        h.antes = ordenada(foto(ubicacion));
+        FakeDialogs::actual().respuestas.enqueue(true);
+        leerInforme(&h.informe);
+        QTest::keyClick(&w, tecla);
+        h.pregunta = FakeDialogs::actual().textos().value(0);
+        h.despues = ordenada(foto(ubicacion));
+        h.hallazgos = claves(w.filas());
+        return h;
+    }
 
 private slots:
     void initTestCase() {
@@ -462,18 +501,12 @@ private slots:
     // Each account gets its own password, shown once; it logs in with that
     // password and no other, not with its code.
     void creaCuentasConClaveAlAzar() {
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CSINCTA|", "CADMSIN|", "CHUERFANO|"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F2);
-        QCOMPARE(FakeDialogs::actual().textos()[0],
+        const Hecho h = actuar(Qt::Key_F2, {"CSINCTA|", "CADMSIN|", "CHUERFANO|"});
+        QCOMPARE(h.pregunta,
                  "Se crearán en el servidor 2 cuentas, cada una con su propia clave inicial al "
                  "azar, que se mostrará una sola vez para entregarla: CADMSIN, CSINCTA.\n"
                  "¿Desea continuar?");
+        const Informe& informe = h.informe;
         QCOMPARE(informe.filas,
                  QStringList({"CADMSIN||Cuenta CADMSIN creada", "CSINCTA||Cuenta CSINCTA creada"}));
         QVERIFY(!informe.guardarEnMenu);
@@ -490,15 +523,8 @@ private slots:
             QVERIFY(!apoyo::entra(ubicacion, codigo, informe.claves[1 - i]));
             QVERIFY(!apoyo::entra(ubicacion, codigo, clave.toLower()));
         }
-        QStringList esperado = antes;
-        esperado << "S|CADMSIN"
-                 << "S|CSINCTA";
-        esperado.sort();
-        QStringList despues = foto(ubicacion);
-        despues.sort();
-        QCOMPARE(despues, esperado);
-        // Read again: the two findings are gone.
-        QVERIFY(!w.Hallazgos->locate({"CODIGO"}, {"CSINCTA"}));
+        QCOMPARE(h.despues, con(h.antes, {"S|CADMSIN", "S|CSINCTA"}));
+        QVERIFY(!h.hallazgos.contains(clave("CSINCTA", Hallazgo::SinCuenta)));
         // The passwords are nowhere but on that list.
         QFile registro(p->dir_aplicacion + "/ERRORES.TXT");
         if (registro.open(QIODevice::ReadOnly)) {
@@ -522,22 +548,13 @@ private slots:
     }
 
     void borraCuentaSinUsuario() {
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CHUERFANO|"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F3);
-        QCOMPARE(FakeDialogs::actual().textos()[0],
+        const Hecho h = actuar(Qt::Key_F3, {"CHUERFANO|"});
+        QCOMPARE(h.pregunta,
                  "Se borrará del servidor 1 cuenta sin usuario de la suite: CHUERFANO. Nadie "
                  "podrá volver a entrar con ellas.\n¿Desea continuar?");
-        QCOMPARE(informe.filas, QStringList("CHUERFANO||Cuenta borrada del servidor"));
-        QStringList esperado = antes;
-        esperado.removeAll("S|CHUERFANO");
-        QCOMPARE(foto(ubicacion), esperado);
-        QVERIFY(!w.Hallazgos->locate({"CODIGO"}, {"CHUERFANO"}));
+        QCOMPARE(h.informe.filas, QStringList("CHUERFANO||Cuenta borrada del servidor"));
+        QCOMPARE(h.despues, con(h.antes, {}, {"S|CHUERFANO"}));
+        QVERIFY(!h.hallazgos.contains(clave("CHUERFANO", Hallazgo::CuentaSinUsuario)));
     }
 
     // Never the server's administrator nor the logged-in user; nor an
@@ -563,81 +580,49 @@ private slots:
 
     // The row made as the company assignment makes it, in that company only.
     void creaUsuarioEnCompania() {
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CCONCSIN|002"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F5);
-        QCOMPARE(FakeDialogs::actual().textos()[0],
+        const Hecho h = actuar(Qt::Key_F5, {"CCONCSIN|002"});
+        QCOMPARE(h.pregunta,
                  "Se creará el usuario en la base de datos de cada compañía que tiene concedida "
                  "y donde no lo tiene, como al darle acceso (año y periodo actuales, todas las "
                  "sucursales): CCONCSIN en 002. 1 compañía, en una sola transacción.\n"
                  "¿Desea continuar?");
-        QCOMPARE(informe.filas, QStringList("CCONCSIN|002|Usuario creado en la compañía"));
-        QStringList esperado = antes;
-        esperado << "002|U|CCONCSIN|2026|11|0";
-        esperado.sort();
-        QStringList despues = foto(ubicacion);
-        despues.sort();
-        QCOMPARE(despues, esperado);
-        QVERIFY(!w.Hallazgos->locate({"CODIGO", "COMPANIA"}, {"CCONCSIN", "002"}));
+        QCOMPARE(h.informe.filas, QStringList("CCONCSIN|002|Usuario creado en la compañía"));
+        QCOMPARE(h.despues, con(h.antes, {"002|U|CCONCSIN|2026|11|0"}));
+        QVERIFY(!h.hallazgos.contains(clave("CCONCSIN", Hallazgo::ConcedidaSinUsuario, "002")));
     }
 
     // A failure inside one company undoes all of that company, and the
     // others go on; the error goes to the log.
     void unaCompaniaQueFallaQuedaIgual() {
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CCONC2|002", "CDOS|003", "CLARGOCOD12|003"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F5);
-        QCOMPARE(informe.filas.size(), 3);
-        QCOMPARE(informe.filas[0], "CCONC2|002|Usuario creado en la compañía");
+        const Hecho h = actuar(Qt::Key_F5, {"CCONC2|002", "CDOS|003", "CLARGOCOD12|003"});
+        const QStringList& filas = h.informe.filas;
+        QCOMPARE(filas.size(), 3);
+        QCOMPARE(filas[0], "CCONC2|002|Usuario creado en la compañía");
         for (int i : {1, 2})
-            QVERIFY2(informe.filas[i].contains("|003|No se cambió nada en la compañía 003: "),
-                     qPrintable(informe.filas[i]));
-        QVERIFY(informe.aviso.startsWith("Hechos: 1. Sin hacer: 2."));
-        QStringList esperado = antes;
-        esperado << "002|U|CCONC2|2026|11|0";
-        esperado.sort();
-        QStringList despues = foto(ubicacion);
-        despues.sort();
-        QCOMPARE(despues, esperado);
+            QVERIFY2(filas[i].contains("|003|No se cambió nada en la compañía 003: "),
+                     qPrintable(filas[i]));
+        QVERIFY(h.informe.aviso.startsWith("Hechos: 1. Sin hacer: 2."));
+        QCOMPARE(h.despues, con(h.antes, {"002|U|CCONC2|2026|11|0"}));
         QFile registro(p->dir_aplicacion + "/ERRORES.TXT");
         QVERIFY(registro.open(QIODevice::ReadOnly));
         QVERIFY(registro.readAll().contains("No se cambi"));
     }
 
     void quitaDeCompaniasNoConcedidas() {
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CNOCONC|002", "CFANTASMA|002", "CDERSIN|003"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(FakeDialogs::actual().textos()[0],
+        const Hecho h = actuar(Qt::Key_F8, {"CNOCONC|002", "CFANTASMA|002", "CDERSIN|003"});
+        QCOMPARE(h.pregunta,
                  "Se borrarán el usuario y todos sus derechos en cada compañía que no tiene "
                  "concedida: CDERSIN en 003 (sus derechos); CFANTASMA en 002 (su usuario y sus "
                  "derechos); CNOCONC en 002 (su usuario y sus derechos). 2 compañías, cada una "
                  "en una sola transacción.\n¿Desea continuar?");
-        QCOMPARE(informe.filas,
+        QCOMPARE(h.informe.filas,
                  QStringList({"CFANTASMA|002|Se borró su usuario (no tenía derechos)",
                               "CNOCONC|002|Se borraron su usuario y 2 filas de derechos",
                               "CDERSIN|003|Se borraron 2 filas de derechos"}));
-        QStringList esperado = antes;
-        for (const char* l :
-             {"002|U|CNOCONC|2020|3|1", "002|U|CFANTASMA|2020|3|1", "002|A|CNOCONC|CAJA|0|S",
-              "002|A|CNOCONC|CAJA|1|N", "003|A|CDERSIN|CAJA|0|S", "003|A|CDERSIN|CAJA|1|N"})
-            QVERIFY2(esperado.removeAll(l) == 1, l);
-        QCOMPARE(foto(ubicacion), esperado);
+        QCOMPARE(h.despues, con(h.antes, {},
+                                {"002|U|CNOCONC|2020|3|1", "002|U|CFANTASMA|2020|3|1",
+                                 "002|A|CNOCONC|CAJA|0|S", "002|A|CNOCONC|CAJA|1|N",
+                                 "003|A|CDERSIN|CAJA|0|S", "003|A|CDERSIN|CAJA|1|N"}));
     }
 
     // The deletions of one company are one transaction: a refused delete of
@@ -649,23 +634,15 @@ private slots:
                    "create trigger t_guardado for usuario before delete as begin "
                    "if (old.user_cod = 'CNOCONC2') then exception e_guardado; end^"
                    "set term ;^ commit;");
-        Tfconciliacion w(*p, nullptr);
-        w.leer();
-        elegir(w, {"CNOCONC2|001", "CFANTASMA2|001", "CDERSIN2|002"});
-        const QStringList antes = foto(ubicacion);
-        FakeDialogs::actual().respuestas.enqueue(true);
-        Informe informe;
-        leerInforme(&informe);
-        QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(informe.filas.size(), 3);
-        QVERIFY(informe.filas[0].startsWith("CFANTASMA2|001|No se cambió nada en la compañía 001"));
-        QVERIFY(informe.filas[1].startsWith("CNOCONC2|001|No se cambió nada en la compañía 001:"));
-        QVERIFY(informe.filas[1].contains("usuario guardado"));
-        QCOMPARE(informe.filas[2], "CDERSIN2|002|Se borraron 2 filas de derechos");
-        QStringList esperado = antes;
-        esperado.removeAll("002|A|CDERSIN2|CAJA|0|S");
-        esperado.removeAll("002|A|CDERSIN2|CAJA|1|N");
-        QCOMPARE(foto(ubicacion), esperado);
+        const Hecho h = actuar(Qt::Key_F8, {"CNOCONC2|001", "CFANTASMA2|001", "CDERSIN2|002"});
+        const QStringList& filas = h.informe.filas;
+        QCOMPARE(filas.size(), 3);
+        QVERIFY(filas[0].startsWith("CFANTASMA2|001|No se cambió nada en la compañía 001"));
+        QVERIFY(filas[1].startsWith("CNOCONC2|001|No se cambió nada en la compañía 001:"));
+        QVERIFY(filas[1].contains("usuario guardado"));
+        QCOMPARE(filas[2], "CDERSIN2|002|Se borraron 2 filas de derechos");
+        QCOMPARE(h.despues,
+                 con(h.antes, {}, {"002|A|CDERSIN2|CAJA|0|S", "002|A|CDERSIN2|CAJA|1|N"}));
     }
 };
 
