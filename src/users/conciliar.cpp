@@ -44,8 +44,8 @@ enum Campo {
     Indice
 };
 
-// A column of `ancho` pixels that fitting to the width never makes narrower
-// than `minimo`.
+// A column of at least `ancho` pixels (the grid widens it to its title and
+// values); fitting to the width never narrows it below `minimo`.
 GridColumn columna(const char* campo, int ancho, int minimo = 0) {
     GridColumn c{QLatin1String(campo)};
     c.width = ancho;
@@ -83,7 +83,7 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
     setObjectName(QStringLiteral("fconciliacion"));
     setWindowTitle(QStringLiteral("Conciliación de usuarios y cuentas"));
     setModal(true);
-    resize(1130, 500);
+    resize(1170, 500);
 
     Hallazgos = new DataSet(QStringLiteral("Hallazgos"), nullptr, this);
     Hallazgos->setFields(
@@ -101,11 +101,11 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
          {QStringLiteral("HALLAZGO"), FieldKind::String, 50, false, QStringLiteral("Hallazgo")},
          {QStringLiteral("FILA"), FieldKind::Integer}});
     Hallazgos->createDataSet();
-    DBGridEh1 = grillaDeLista(
-        this, Hallazgos,
-        {columna("CODIGO", 105, 100), columna("NOMBRE", 170), columna("CUENTA", 52),
-         columna("GENERAL", 56), columna("CONCEDIDAS", 100), columna("CONUSUARIO", 100),
-         columna("CONDERECHOS", 100), columna("COMPANIA", 72, 70), columna("HALLAZGO", 300, 290)});
+    DBGridEh1 = grillaDeLista(this, Hallazgos,
+                              {columna("CODIGO", 90), columna("NOMBRE", 150), columna("CUENTA", 52),
+                               columna("GENERAL", 56), columna("CONCEDIDAS", 90),
+                               columna("CONUSUARIO", 90), columna("CONDERECHOS", 90),
+                               columna("COMPANIA", 66), columna("HALLAZGO", 300, 300)});
     DBGridEh1->setFilterRowVisible(true);
     salida =
         new SalidaGrilla(this, DBGridEh1, QStringLiteral("Conciliacion"), ListaTipos::EspanolCinco,
@@ -362,12 +362,12 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
     }
     Resultados->first();
 
-    QList<GridColumn> columnas{columna("CODIGO", 90, 80)};
+    QList<GridColumn> columnas{columna("CODIGO", 90)};
     if (conCompania)
-        columnas << columna("COMPANIA", 76, 72);
+        columnas << columna("COMPANIA", 76);
     columnas << columna("RESULTADO", 520);
     if (conClaves)
-        columnas << columna("CLAVE", 130, 120);
+        columnas << columna("CLAVE", 130);
     DBGridEh1 = grillaDeLista(this, Resultados, columnas);
     QFont fija(QStringLiteral("monospace"));
     fija.setStyleHint(QFont::TypeWriter);

@@ -16,9 +16,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,12 +313,23 @@ private slots:
     }
 
     // At its opening size the window shows every value whole, findings only
-    // or every user.
+    // or every user, also with more rows than fit (a vertical scroll bar).
     void nadaCortadoAlAbrir() {
+        QString cuentas;
+        for (int i = 1; i <= 25; ++i)
+            cuentas +=
+                QStringLiteral("create or alter user CZ%1 password 'cz' using plugin Srp;").arg(i);
+        apoyo::sql(ubicacion, "general.fdb", cuentas + "commit;");
+        auto borrar = qScopeGuard([&] {
+            for (int i = 1; i <= 25; ++i)
+                apoyo::borrarCuenta(ubicacion, QStringLiteral("CZ%1").arg(i));
+        });
         Tfconciliacion w(*p, nullptr);
         w.show();
         QTRY_VERIFY(w.Hallazgos->rowCount() > 0);
+        QVERIFY(w.DBGridEh1->verticalScrollBar()->isVisible());
         QCOMPARE(cortadas(w.DBGridEh1), QStringList());
+        QVERIFY(!w.DBGridEh1->horizontalScrollBar()->isVisible());
         w.MostrarTodos->setChecked(true);
         QCOMPARE(cortadas(w.DBGridEh1), QStringList());
     }
