@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 
 using platform::Connection;
 using platform::DataSet;
@@ -629,10 +630,12 @@ QString preguntaCrearCuentas(const QStringList& codigos) {
 }
 
 QString preguntaBorrarCuentas(const QStringList& cuentas) {
+    const bool una = cuentas.size() == 1;
     return plural(cuentas.size(), QStringLiteral("Se borrará del servidor 1 cuenta"),
                   QStringLiteral("Se borrarán del servidor %1 cuentas")) +
            QStringLiteral(" sin usuario de la suite: ") + enumerar(cuentas) +
-           QStringLiteral(". Nadie podrá volver a entrar con ellas.") + kContinuar;
+           QStringLiteral(". Nadie podrá volver a entrar con ") +
+           (una ? QStringLiteral("ella.") : QStringLiteral("ellas.")) + kContinuar;
 }
 
 namespace {

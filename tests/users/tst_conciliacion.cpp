@@ -241,6 +241,9 @@ class TstConciliacionLectura : public QObject {
 private slots:
     void initTestCase() {
         ubicacion = crearFixture();
+        // Company 003 has no index on the rights' code: its codes are read
+        // the plain way, those of the others through the index.
+        apoyo::sql(ubicacion, "003/contabil.fdb", "drop index ix_acceso_usuario; commit;");
         p = apoyo::sesionAdministrador(ubicacion);
     }
     void cleanupTestCase() {
@@ -565,7 +568,7 @@ private slots:
         const Hecho h = actuar(Qt::Key_F3, {"CHUERFANO|"});
         QCOMPARE(h.pregunta,
                  "Se borrará del servidor 1 cuenta sin usuario de la suite: CHUERFANO. Nadie "
-                 "podrá volver a entrar con ellas.\n¿Desea continuar?");
+                 "podrá volver a entrar con ella.\n¿Desea continuar?");
         QCOMPARE(h.informe.filas, QStringList("CHUERFANO||Cuenta borrada del servidor"));
         QCOMPARE(h.despues, con(h.antes, {}, {"S|CHUERFANO"}));
         QVERIFY(!h.hallazgos.contains(clave("CHUERFANO", Hallazgo::CuentaSinUsuario)));
