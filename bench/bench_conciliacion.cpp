@@ -8,7 +8,9 @@
 //   (SELECT DISTINCT over the rights table) as the anchor;
 // - opening and closing the 50 company connections alone, the cost to watch;
 // - turning what was read into the rows of the grid;
-// - the window's own read, with its waiting panel and the grid filled.
+// - the window's own read, with its waiting panel and the grid filled, and
+//   filling the grid alone ("Mostrar todos" ticked and unticked): the rows
+//   go in at once, not one insertion per row (about 30 times slower).
 // With BENCH_REDUCIDO set: 10 company databases.
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
@@ -20,6 +22,7 @@
 #include "users/conciliar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
     const QStringList cuentas = crearGeneral(ubicacion, companias);
 
     QTemporaryDir aplicacion;
-    double lectura = 0, ancla = 0, conexiones = 0, filas = 0, ventana = 0;
+    double lectura = 0, ancla = 0, conexiones = 0, filas = 0, ventana = 0, llenar = 0;
     int hallazgos = 0;
     {
         Sesion sesion;
@@ -205,12 +208,19 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }));
         std::printf("Ventana: leer y mostrar: mediana %.0f ms\n", ventana);
+        llenar = mediana(medir([&] {
+            w.MostrarTodos->toggle();
+            QApplication::processEvents();
+        }));
+        std::printf("Ventana: llenar la grilla: mediana %.0f ms\n", llenar);
     }
     tabla::fila(QStringLiteral("conciliacion: lectura al abrir"), tamano, lectura,
                 QStringLiteral("ms"), QStringLiteral("SELECT DISTINCT"), ancla,
                 QStringLiteral("unos segundos"));
     tabla::fila(QStringLiteral("conciliacion: ventana, leer y mostrar"), tamano, ventana,
                 QStringLiteral("ms"), QString(), 0, QStringLiteral("unos segundos"));
+    tabla::fila(QStringLiteral("conciliacion: llenar la grilla"), tamano, llenar,
+                QStringLiteral("ms"), QString(), 0, QStringLiteral("< 100 ms"));
     tabla::fila(QStringLiteral("conciliacion: abrir las bases de las compañías"), tamano,
                 conexiones, QStringLiteral("ms"), QString(), 0, QStringLiteral("-"));
     tabla::fila(QStringLiteral("conciliacion: filas de la grilla"), tamano, filas,

@@ -31,18 +31,8 @@ using usuarios::Resultado;
 
 namespace {
 
-enum Campo {
-    Codigo,
-    Nombre,
-    Cuenta,
-    General,
-    Concedidas,
-    ConUsuario,
-    ConDerechos,
-    Compania,
-    HallazgoCampo,
-    Indice
-};
+// The hidden field FILA: the row's place in the list of findings.
+constexpr int kFila = 9;
 
 // A column of at least `ancho` pixels (the grid widens it to its title and
 // values); fitting to the width never narrows it below `minimo`.
@@ -189,24 +179,18 @@ void Tfconciliacion::leer() {
 
 void Tfconciliacion::mostrar() {
     filas_ = usuarios::conciliar(inventario_, MostrarTodos->isChecked());
-    Hallazgos->createDataSet();
+    QList<QVariantList> valores;
+    valores.reserve(filas_.size());
     for (int i = 0; i < filas_.size(); ++i) {
         const Fila& f = filas_[i];
-        Hallazgos->append();
-        Hallazgos->setValue(Codigo, f.codigo);
-        Hallazgos->setValue(Nombre, f.nombre);
-        Hallazgos->setValue(Cuenta, f.cuenta);
-        if (f.hallazgo != Hallazgo::CompaniaSinAbrir)
-            Hallazgos->setValue(General, f.general ? QStringLiteral("Sí") : QStringLiteral("No"));
-        Hallazgos->setValue(Concedidas, lista(f.concedidas));
-        Hallazgos->setValue(ConUsuario, lista(f.conUsuario));
-        Hallazgos->setValue(ConDerechos, lista(f.conDerechos));
-        Hallazgos->setValue(Compania, f.compania);
-        Hallazgos->setValue(HallazgoCampo, usuarios::textoHallazgo(f.hallazgo));
-        Hallazgos->setValue(Indice, i);
-        Hallazgos->post();
+        const QVariant general = f.hallazgo == Hallazgo::CompaniaSinAbrir ? QVariant()
+                                 : f.general                              ? QStringLiteral("Sí")
+                                                                          : QStringLiteral("No");
+        valores.append({f.codigo, f.nombre, f.cuenta, general, lista(f.concedidas),
+                        lista(f.conUsuario), lista(f.conDerechos), f.compania,
+                        usuarios::textoHallazgo(f.hallazgo), i});
     }
-    Hallazgos->first();
+    Hallazgos->loadRows(valores);
     LResumen->setText(usuarios::resumen(filas_));
     LCuentas->setText(inventario_.sinCuentas);
     LCuentas->setVisible(!inventario_.sinCuentas.isEmpty());
@@ -215,7 +199,7 @@ void Tfconciliacion::mostrar() {
 
 void Tfconciliacion::detalle() {
     const bool hay = Hallazgos->isOpen() && !Hallazgos->isEmpty() && !Hallazgos->eof();
-    const int indice = hay ? Hallazgos->value(Indice).toInt() : -1;
+    const int indice = hay ? Hallazgos->value(kFila).toInt() : -1;
     LDetalle->setText(indice >= 0 && indice < filas_.size() ? usuarios::queHacer(filas_[indice])
                                                             : QString());
 }
@@ -224,7 +208,7 @@ QList<Fila> Tfconciliacion::elegidas(std::initializer_list<Hallazgo> clases, con
     QList<Fila> lista;
     if (!Hallazgos->isEmpty())
         for (int fila : DBGridEh1->selectedRowList()) {
-            const int indice = Hallazgos->valueAt(fila, Indice).toInt();
+            const int indice = Hallazgos->valueAt(fila, kFila).toInt();
             if (std::find(clases.begin(), clases.end(), filas_[indice].hallazgo) != clases.end())
                 lista.append(filas_[indice]);
         }
@@ -347,20 +331,15 @@ Tfresultadosconciliacion::Tfresultadosconciliacion(QWidget* owner, const QString
          {QStringLiteral("COMPANIA"), FieldKind::String, 3, false, QStringLiteral("Compañía")},
          {QStringLiteral("RESULTADO"), FieldKind::String, 250, false, QStringLiteral("Resultado")},
          {QStringLiteral("CLAVE"), FieldKind::String, 20, false, QStringLiteral("Clave inicial")}});
-    Resultados->createDataSet();
     int hechos = 0;
     bool conCompania = false;
+    QList<QVariantList> valores;
     for (const Resultado& r : resultados) {
-        Resultados->append();
-        Resultados->setValue(0, r.codigo);
-        Resultados->setValue(1, r.compania);
-        Resultados->setValue(2, r.texto);
-        Resultados->setValue(3, r.clave);
-        Resultados->post();
+        valores.append({r.codigo, r.compania, r.texto, r.clave});
         hechos += r.hecho ? 1 : 0;
         conCompania = conCompania || !r.compania.isEmpty();
     }
-    Resultados->first();
+    Resultados->loadRows(valores);
 
     QList<GridColumn> columnas{columna("CODIGO", 90)};
     if (conCompania)
