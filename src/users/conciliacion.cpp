@@ -577,6 +577,13 @@ QString textoBorrado(int usuario, int derechos) {
 
 } // namespace
 
+QList<UsuarioEnCompania> enCompanias(const QList<Fila>& filas) {
+    QList<UsuarioEnCompania> lista;
+    for (const Fila& f : filas)
+        lista.append({f.codigo, f.compania});
+    return lista;
+}
+
 QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
                                   const QDate& hoy) {
     const PeriodoInicial inicio = periodoInicial(hoy);
@@ -671,10 +678,9 @@ QString preguntaCrearEnCompanias(const QList<UsuarioEnCompania>& lista) {
 }
 
 QString preguntaQuitarDeCompanias(const QList<Fila>& filas) {
-    QList<UsuarioEnCompania> lista;
+    const QList<UsuarioEnCompania> lista = enCompanias(filas);
     QHash<QPair<QString, QString>, QString> notas;
     for (const Fila& f : filas) {
-        lista.append({f.codigo, f.compania});
         notas.insert({f.codigo, f.compania}, f.filaEnCompania
                                                  ? QStringLiteral(" (su usuario y sus derechos)")
                                                  : QStringLiteral(" (sus derechos)"));

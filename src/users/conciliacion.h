@@ -127,6 +127,9 @@ struct UsuarioEnCompania {
     QString compania;
 };
 
+// The user and company of each row.
+QList<UsuarioEnCompania> enCompanias(const QList<Fila>& filas);
+
 // Creates each user's row in a company it is granted, as the company
 // assignment does (year and period from `hoy`, branch 0); an existing row
 // is left as it is. One transaction per company database: a failure there

@@ -286,9 +286,7 @@ void Tfconciliacion::SpeedButton4Click() {
                        "usuario."));
     if (lista.isEmpty())
         return;
-    QList<usuarios::UsuarioEnCompania> pares;
-    for (const Fila& f : lista)
-        pares.append({f.codigo, f.compania});
+    const QList<usuarios::UsuarioEnCompania> pares = usuarios::enCompanias(lista);
     if (!Dialogs::instance().confirm(this, usuarios::preguntaCrearEnCompanias(pares)))
         return;
     const QDate hoy = Dialogs::instance().now().date();
@@ -304,9 +302,7 @@ void Tfconciliacion::SpeedButton5Click() {
                                 "borra de esas compañías."));
     if (lista.isEmpty())
         return;
-    QList<usuarios::UsuarioEnCompania> pares;
-    for (const Fila& f : lista)
-        pares.append({f.codigo, f.compania});
+    const QList<usuarios::UsuarioEnCompania> pares = usuarios::enCompanias(lista);
     if (!Dialogs::instance().confirm(this, usuarios::preguntaQuitarDeCompanias(lista)))
         return;
     ejecutar(QStringLiteral("Borrando los usuarios de las compañías..."),
