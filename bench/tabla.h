@@ -11,9 +11,7 @@
 
 namespace tabla {
 
-inline bool reducido() {
-    return !qEnvironmentVariableIsEmpty("BENCH_REDUCIDO");
-}
+inline bool reducido() { return !qEnvironmentVariableIsEmpty("BENCH_REDUCIDO"); }
 
 // The size to run: `completo` normally, `reducida` with BENCH_REDUCIDO.
 inline long long tamano(long long completo, long long reducida) {
