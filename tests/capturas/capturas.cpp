@@ -18,6 +18,7 @@
 #include "tools/conssql.h"
 #include "users/accesousuario.h"
 #include "users/compusuario.h"
+#include "users/listasderechos.h"
 #include "users/usuarios.h"
 
 #include <QApplication>
@@ -87,8 +88,9 @@ void inicio(Tfprincipal& principal, const QString& ubicacion) {
     alAbrirModal(QStringLiteral("facceso"), [ubicacion](QWidget* w) {
         auto* d = static_cast<Tfacceso*>(w);
         d->Servidor->setEditText(ubicacion);
-        d->Tusua->setText(QStringLiteral("GERENTE"));
-        d->TClave->setText(QStringLiteral("gerente"));
+        // The server's administrator: the reconciliation reads its accounts.
+        d->Tusua->setText(QStringLiteral("SYSDBA"));
+        d->TClave->setText(ServidorPrueba::instancia().claveSysdba());
         d->Tusua->setFocus();
         capturar(QStringLiteral("01-acceso"));
         QTest::keyClick(d->Tusua, Qt::Key_F2);
@@ -104,11 +106,35 @@ void inicio(Tfprincipal& principal, const QString& ubicacion) {
         capturar(QStringLiteral("03-principal"));
 }
 
+// A few options of the invoicing module flipped, as clicks in the tree do.
+void cambiarOpciones(Tfaccesousuario& derechos) {
+    const auto modulos =
+        derechos.TreeView1->findItems(QStringLiteral("FACTURACION"), Qt::MatchExactly);
+    if (modulos.isEmpty() || modulos.first()->childCount() == 0)
+        return;
+    QTreeWidgetItem* grupo = modulos.first()->child(0);
+    derechos.TreeView1->setCurrentItem(modulos.first());
+    derechos.TreeView1->setCurrentItem(grupo);
+    for (int i = 0; i < std::min(4, grupo->childCount()); ++i)
+        derechos.TreeView1->setCurrentItem(grupo->child(i));
+    derechos.TreeView1->scrollToItem(grupo);
+}
+
 // The user list, a user's companies and that user's access rights.
 void listaDeUsuarios(Tfprincipal& principal) {
     alAbrirModal(QStringLiteral("fusuarios"), [](QWidget* w) {
         auto* lista = static_cast<Tfusuarios*>(w);
         capturar(QStringLiteral("04-usuarios"));
+        alAbrirModal(QStringLiteral("fconciliacion"), [](QWidget* ventana) {
+            auto* grilla = ventana->findChild<platform::DataGrid*>();
+            esperar([grilla] {
+                return grilla && grilla->dataSet() && grilla->dataSet()->isOpen() &&
+                       grilla->dataSet()->rowCount() > 0;
+            });
+            capturar(QStringLiteral("04b-conciliacion"));
+            ventana->close();
+        });
+        QTest::keyClick(lista->DBGridEh1, Qt::Key_F6);
         alAbrirModal(QStringLiteral("fnvousuario"), [](QWidget* dialogo) {
             auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("DBEdit2"));
             if (nombre)
@@ -126,6 +152,17 @@ void listaDeUsuarios(Tfprincipal& principal) {
             alAbrirModal(QStringLiteral("faccesousuario"), [](QWidget* editor) {
                 auto* derechos = static_cast<Tfaccesousuario*>(editor);
                 capturar(QStringLiteral("07-derechos"));
+                cambiarOpciones(*derechos);
+                capturar(QStringLiteral("07b-derechos-cambios"));
+                alAbrirModal(QStringLiteral("fcomparacion"), [](QWidget* ventana) {
+                    auto* comparacion = static_cast<Tfcomparacion*>(ventana);
+                    const int otro = comparacion->Usua->findText(QStringLiteral("VENDE01"));
+                    comparacion->Usua->setCurrentIndex(otro);
+                    comparacion->comparar(QStringLiteral("VENDE01"));
+                    capturar(QStringLiteral("07c-comparacion"));
+                    comparacion->close();
+                });
+                QTest::keyClick(derechos->TreeView1, Qt::Key_F7);
                 derechos->close();
             });
             companias->Provisional->locate({QStringLiteral("CODCIA")}, {QStringLiteral("001")});
