@@ -1162,11 +1162,10 @@ struct FilterTerm {
     int field = -1;
     QString name;
     FieldKind kind = FieldKind::String;
-    int scale = 0;
     enum Op { Contains, Eq, Ne, Lt, Le, Gt, Ge } op = Contains;
     QString text;
     double number = 0;
-    bool numeric = false; // compare as numbers (numbers and dates)
+    bool numeric = false;    // compare as numbers (numbers and dates)
     QStringMatcher contains; // the text, ignoring case
     // The outcome per day of a term on a date's text.
     std::shared_ptr<QHash<qint64, bool>> byDay = std::make_shared<QHash<qint64, bool>>();
@@ -1177,7 +1176,6 @@ FilterTerm parseTerm(const FieldDef& f, int field, const QString& raw) {
     t.field = field;
     t.name = f.name;
     t.kind = f.kind;
-    t.scale = f.scale;
     QString s = raw.trimmed();
     static const QList<QPair<QString, FilterTerm::Op>> ops = {
         {QStringLiteral("<>"), FilterTerm::Ne}, {QStringLiteral(">="), FilterTerm::Ge},
