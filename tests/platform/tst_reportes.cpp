@@ -4,6 +4,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/reports/renderers.h"
+#include "platform/reports/reportpreview.h"
 #include "platform/reports/reportproject.h"
 #include "platform/reports/reportsystem.h"
 #include "platform/reports/setupdialog.h"
@@ -14,8 +15,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -374,7 +373,7 @@ private slots:
         alAbrirModal(QStringLiteral("VistaPreliminar"), [&](QWidget* d) {
             titulo = d->windowTitle();
             maximizada = d->isMaximized();
-            auto* vista = d->findChild<QPrintPreviewWidget*>();
+            auto* vista = d->findChild<ReportPreview*>();
             zoom = vista->zoomFactor();
             mostradas = vista->pageCount();
             static_cast<QDialog*>(d)->reject();

@@ -3,7 +3,9 @@
 #include "platform/reports/reportdocument.h"
 
 #include <QObject>
+#include <QRectF>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -24,7 +26,11 @@ public:
     QString displayName;
     QString fileExtension; // pattern, "*.pdf"
 
-    virtual void render(const ReportDocument& document, const QString& fileName) = 0;
+    // Writes the pages one at a time; `progress` hears each page number.
+    virtual void write(PageSource& pages, const QString& fileName,
+                       const std::function<void(int page)>& progress) = 0;
+    void render(PageSource& pages, const QString& fileName) { write(pages, fileName, {}); }
+    void render(const ReportDocument& document, const QString& fileName);
 
     // The live renderers in registration order.
     static QList<Renderer*> registered();
@@ -41,7 +47,8 @@ public:
     int metafileDpi = 300;   // the resolution the pages are drawn at
     QString fontEncoding = QStringLiteral("WinAnsi"); // no effect: Qt writes Unicode fonts
 
-    void render(const ReportDocument& document, const QString& fileName) override;
+    void write(PageSource& pages, const QString& fileName,
+               const std::function<void(int page)>& progress) override;
 };
 
 // Plain text: each page cell becomes a character at `cpi` characters and
@@ -56,13 +63,38 @@ public:
     int lpi = 6;
 
     QString text(const ReportDocument& document) const;
-    void render(const ReportDocument& document, const QString& fileName) override;
+    void write(PageSource& pages, const QString& fileName,
+               const std::function<void(int page)>& progress) override;
+
+private:
+    QString pageText(const ReportPage& page, const QPageLayout& layout) const;
 };
 
-// Draws the pages (from..to, 0-based, inclusive) on a paged device that is
-// already begun by the painter; `progress` is told each page number (1-based).
-// What lies outside the paper is not drawn.
-void paintDocument(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& document,
-                   int from = 0, int to = -1, const std::function<void(int)>& progress = {});
+// Draws report pages with a painter whose device is already begun, in the
+// device's units: each text in the font of its style, laid out from the
+// font's glyphs without shaping where its characters allow (each character
+// is looked up once), a text wider than its cells condensed to fit them,
+// and nothing outside the paper. The painter's own transform (a preview's
+// zoom) applies on top.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const QPageLayout& layout);
+    ~PagePainter();
+    void paint(const ReportPage& page);
+
+private:
+    class Fonts;
+    void drawText(const PageItem& item, const QRectF& rect);
+
+    QPainter& painter_;
+    double cellX_, cellY_;
+    QRectF paper_;
+    std::unique_ptr<Fonts> fonts_;
+};
+
+// Draws the pages from..to (0-based, inclusive; -1: the last) on a paged
+// device begun by the painter; `progress` hears each page number (1-based).
+void paintPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages, int from = 0,
+                int to = -1, const std::function<void(int page)>& progress = {});
 
 } // namespace platform
