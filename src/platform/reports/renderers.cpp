@@ -1,6 +1,8 @@
 #include "platform/reports/renderers.h"
 
 #include "platform/ansi.h"
+#include "platform/reports/pagedrawing.h"
+#include "platform/reports/pdffile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QSaveFile>
@@ -24,37 +27,6 @@ namespace {
 QList<Renderer*>& registry() {
     static QList<Renderer*> list;
     return list;
-}
-
-// Fonts of the painter: a sans serif family whose letters stay inside the
-// 1/10 inch cells the columns are measured in.
-QFont fontFor(ItemStyle style) {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    switch (style) {
-    case ItemStyle::Title:
-        font.setPointSizeF(14);
-        font.setBold(true);
-        break;
-    case ItemStyle::Subtitle:
-        font.setPointSizeF(10);
-        font.setBold(true);
-        break;
-    case ItemStyle::Heading:
-    case ItemStyle::Group:
-    case ItemStyle::Summary:
-        font.setPointSizeF(9);
-        font.setBold(true);
-        break;
-    case ItemStyle::Info:
-    case ItemStyle::Footer:
-        font.setPointSizeF(8);
-        break;
-    case ItemStyle::Detail:
-        font.setPointSizeF(9);
-        break;
-    }
-    return font;
 }
 
 // Where `text` starts in a field of `width` characters, and what of it fits.
@@ -98,186 +70,6 @@ QList<Renderer*> Renderer::registered() {
 
 // ------------------------------------------------------------- painting
 
-namespace {
-// Characters below this code (Latin, Greek, Cyrillic) are drawn glyph by
-// glyph from the font; beyond it, and for combining marks, a text takes
-// Qt's full text layout (shaping, fallback fonts).
-constexpr char16_t kSimpleText = 0x0590;
-constexpr quint32 kUnknown = 0, kMissing = 0xFFFFFFFF;
-
-bool needsShaping(char16_t code) {
-    return code >= kSimpleText || (code >= 0x0300 && code < 0x0370) || code < 0x20;
-}
-} // namespace
-
-// The fonts of the styles at the device's resolution, with the glyph and
-// advance of each character looked up once.
-class PagePainter::Fonts {
-public:
-    struct Style {
-        QFont font;
-        QRawFont raw;
-        double ascent = 0, descent = 0; // device units
-        std::vector<quint32> glyphs;    // by character code: kUnknown, kMissing or glyph + 1
-        std::vector<double> advances;   // device units across
-    };
-
-    Fonts(double dpiX, double dpiY)
-        : dpiY_(dpiY)
-        , across_(dpiX / dpiY) {}
-
-    Style& style(ItemStyle which) {
-        Style& style = styles_[size_t(which)];
-        if (style.glyphs.empty()) {
-            style.font = fontFor(which);
-            style.raw = QRawFont::fromFont(style.font);
-            style.raw.setPixelSize(style.font.pointSizeF() * dpiY_ / 72.0);
-            style.ascent = style.raw.ascent();
-            style.descent = style.raw.descent();
-            style.glyphs.assign(kSimpleText, kUnknown);
-            style.advances.assign(kSimpleText, 0);
-        }
-        return style;
-    }
-
-    // The glyphs of a text and their positions from its start; false when
-    // the text needs the full text layout.
-    bool layOut(Style& style, const QString& text, QGlyphRun& run, double& width) {
-        if (!style.raw.isValid())
-            return false;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        glyphs.reserve(text.size());
-        positions.reserve(text.size());
-        width = 0;
-        for (QChar c : text) {
-            const char16_t code = c.unicode();
-            if (needsShaping(code))
-                return false;
-            if (style.glyphs[code] == kUnknown)
-                lookUp(style, code);
-            if (style.glyphs[code] == kMissing)
-                return false;
-            glyphs.append(style.glyphs[code] - 1);
-            positions.append(QPointF(width / across_, 0));
-            width += style.advances[code];
-        }
-        run.setRawFont(style.raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        return true;
-    }
-
-    double across() const { return across_; }
-
-private:
-    void lookUp(Style& style, char16_t code) const {
-        const QList<quint32> glyph = style.raw.glyphIndexesForString(QString(QChar(code)));
-        if (glyph.size() != 1 || glyph[0] == 0) {
-            style.glyphs[code] = kMissing;
-            return;
-        }
-        style.glyphs[code] = glyph[0] + 1;
-        style.advances[code] =
-            style.raw.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics).value(0).x() *
-            across_;
-    }
-
-    double dpiY_;
-    double across_; // device units across per unit down
-    std::array<Style, size_t(ItemStyle::Footer) + 1> styles_;
-};
-
-PagePainter::PagePainter(QPainter& painter, const QPageLayout& layout)
-    : painter_(painter) {
-    const QPaintDevice* device = painter.device();
-    cellX_ = device->logicalDpiX() / kCellsPerInchX;
-    cellY_ = device->logicalDpiY() / kCellsPerInchY;
-    paper_ = QRectF(0, 0, pageColumnsOf(layout) * cellX_, pageLinesOf(layout) * cellY_);
-    fonts_ = std::make_unique<Fonts>(device->logicalDpiX(), device->logicalDpiY());
-}
-
-PagePainter::~PagePainter() = default;
-
-namespace {
-
-// Where a text of `width` starts in its rectangle.
-double startOf(const QRectF& rect, double width, Qt::Alignment align) {
-    if (align & Qt::AlignRight)
-        return rect.right() - width;
-    if (align & Qt::AlignHCenter)
-        return rect.left() + (rect.width() - width) / 2;
-    return rect.left();
-}
-
-} // namespace
-
-void PagePainter::paint(const ReportPage& page) {
-    const QPen rule(Qt::black, cellY_ / 20.0); // 0.6 pt
-    const auto rectOf = [this](const PageItem& item) {
-        return QRectF(item.column * cellX_, item.line * cellY_, item.width * cellX_,
-                      item.height * cellY_);
-    };
-    // Only pages made elsewhere (a snapshot) may reach past the paper.
-    const bool clip = std::any_of(page.items.begin(), page.items.end(), [&](const PageItem& item) {
-        return !paper_.contains(rectOf(item));
-    });
-    painter_.save();
-    if (clip)
-        painter_.setClipRect(paper_);
-    painter_.setPen(Qt::black);
-    for (const PageItem& item : page.items) {
-        const QRectF rect = rectOf(item);
-        if (!rect.intersects(paper_))
-            continue;
-        if (item.kind == PageItem::Kind::Rule) {
-            painter_.setPen(rule);
-            const double y = rect.top() + cellY_ / 2;
-            painter_.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
-            painter_.setPen(Qt::black);
-            continue;
-        }
-        if (item.style == ItemStyle::Heading)
-            painter_.fillRect(rect.adjusted(-cellX_ / 2, 0, cellX_ / 2, 0), QColor(225, 225, 225));
-        if (!item.text.isEmpty())
-            drawText(item, rect);
-    }
-    painter_.restore();
-}
-
-void PagePainter::drawText(const PageItem& item, const QRectF& rect) {
-    Fonts::Style& style = fonts_->style(item.style);
-    QGlyphRun run;
-    double width = 0, ascent = style.ascent, descent = style.descent;
-    const bool glyphs = fonts_->layOut(style, item.text, run, width);
-    if (!glyphs) {
-        const QFontMetricsF metrics(style.font, painter_.device());
-        width = metrics.horizontalAdvance(item.text);
-        ascent = metrics.ascent();
-        descent = metrics.descent();
-    }
-    // Wider than its cells: condensed, never cut.
-    const double fit = width > rect.width() ? rect.width() / width : 1.0;
-    const QPointF origin(startOf(rect, width * fit, item.align),
-                         rect.top() + (rect.height() - ascent - descent) / 2 + ascent);
-    const double across = fit * (glyphs ? fonts_->across() : 1.0);
-    const bool scaled = !qFuzzyCompare(across, 1.0);
-    if (scaled) {
-        painter_.save();
-        painter_.translate(origin);
-        painter_.scale(across, 1);
-    }
-    const QPointF at = scaled ? QPointF() : origin;
-    if (glyphs) {
-        painter_.drawGlyphRun(at, run);
-    } else {
-        painter_.setFont(style.font);
-        painter_.drawText(at, item.text);
-    }
-    if (scaled)
-        painter_.restore();
-}
-
 void paintPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages, int from, int to,
                 const std::function<void(int)>& progress) {
     const int count = pages.pageCount();
@@ -296,11 +88,181 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
 
 // ------------------------------------------------------------- PDF
 
+namespace {
+
+// The pages in a PDF file of its own making, in points from the top left
+// of the paper.
+class PdfCanvas : public PageCanvas {
+public:
+    PdfCanvas(PdfFile& file, const QPageLayout& layout)
+        : PageCanvas(72, 72, layout)
+        , file_(file) {
+        regular_ = file.addFont("Helvetica", widths(ItemStyle::Detail));
+        bold_ = file.addFont("Helvetica-Bold", widths(ItemStyle::Heading));
+    }
+
+    void drawPage(const ReportPage& page, const QSizeF& points) {
+        file_.beginPage(points);
+        QByteArray& out = file_.content();
+        out += "1 0 0 -1 0 ";
+        PdfFile::appendNumber(out, points.height());
+        out += " cm\n";
+        draw(page);
+        file_.endPage();
+    }
+
+protected:
+    void clipTo(const QRectF& paper) override {
+        rect(paper);
+        file_.content() += "W n\n";
+    }
+
+    void fill(const QRectF& area, const QColor& color) override {
+        QByteArray& out = file_.content();
+        for (double part : {color.redF(), color.greenF(), color.blueF()}) {
+            PdfFile::appendNumber(out, part);
+            out += ' ';
+        }
+        out += "rg ";
+        rect(area);
+        out += "f 0 g\n";
+    }
+
+    void line(const QPointF& from, const QPointF& to, double width) override {
+        QByteArray& out = file_.content();
+        PdfFile::appendNumber(out, width);
+        out += " w ";
+        point(from);
+        out += "m ";
+        point(to);
+        out += "l S\n";
+    }
+
+    // Texts in the code page are set in the standard fonts.
+    bool setsGlyphs(const QString& text) const override {
+        for (QChar c : text) {
+            const int byte = ansiByte(c.unicode());
+            if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0 && c.unicode() == byte))
+                return false;
+        }
+        return true;
+    }
+
+    void glyphText(ItemStyle style, const QString& text, const QList<quint32>&,
+                   const QList<double>&, const QPointF& origin, double emX, double emY) override {
+        QByteArray& out = file_.content();
+        out += "BT ";
+        out += fonts_.style(style).font.bold() ? bold_ : regular_;
+        out += ' ';
+        PdfFile::appendNumber(out, emY);
+        out += " Tf ";
+        PdfFile::appendNumber(out, emX / emY);
+        out += " 0 0 -1 ";
+        point(origin);
+        out += "Tm ";
+        PdfFile::appendString(out, toAnsi(text));
+        out += " Tj ET\n";
+    }
+
+    // Anything else is drawn as the outlines of Qt's glyphs: whole and in
+    // place, though a reader cannot copy it as text.
+    void shapedText(const ShapedText& shaped, const QPointF& origin, double scaleX,
+                    double scaleY) override {
+        QByteArray& out = file_.content();
+        out += "q ";
+        for (double value : {scaleX, 0.0, 0.0, scaleY})
+            number(value);
+        point(origin);
+        out += "cm\n";
+        for (const QGlyphRun& run : shaped.runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g)
+                outline(run.rawFont().pathForGlyph(glyphs[g]).translated(
+                    positions.value(g) - QPointF(0, shaped.ascent)));
+        }
+        out += "f Q\n";
+    }
+
+private:
+    QList<int> widths(ItemStyle style) {
+        StyleFonts::Style& font = fonts_.style(style);
+        QList<int> widths;
+        for (int byte = 32; byte < 256; ++byte) {
+            const char16_t character = fromAnsi(QByteArray(1, char(byte))).at(0).unicode();
+            widths.append(int(std::lround(fonts_.advance(font, character) * 1000)));
+        }
+        return widths;
+    }
+
+    void number(double value) {
+        PdfFile::appendNumber(file_.content(), value);
+        file_.content() += ' ';
+    }
+    void point(const QPointF& at) {
+        number(at.x());
+        number(at.y());
+    }
+    void rect(const QRectF& area) {
+        point(area.topLeft());
+        number(area.width());
+        number(area.height());
+        file_.content() += "re ";
+    }
+
+    void outline(const QPainterPath& path) {
+        QByteArray& out = file_.content();
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+                point(e);
+                point(path.elementAt(i + 1));
+                point(path.elementAt(i + 2));
+                out += "c\n";
+                i += 2;
+                continue;
+            }
+            if (e.type == QPainterPath::MoveToElement && i > 0)
+                out += "h ";
+            point(e);
+            out += e.type == QPainterPath::MoveToElement ? "m\n" : "l\n";
+        }
+        if (path.elementCount() > 0)
+            out += "h\n";
+    }
+
+    PdfFile& file_;
+    QByteArray regular_, bold_;
+};
+
+} // namespace
+
 PdfRenderer::PdfRenderer(QObject* parent, const QString& name)
     : Renderer(name, QStringLiteral("Adobe Acrobat (PDF)"), QStringLiteral("*.pdf"), parent) {}
 
 void PdfRenderer::write(PageSource& pages, const QString& fileName,
                         const std::function<void(int)>& progress) {
+    if (embedFonts) {
+        writeEmbedding(pages, fileName, progress);
+        return;
+    }
+    const int count = pages.pageCount();
+    const QPageLayout layout = pages.pageLayout();
+    const QSizeF points = layout.fullRect(QPageLayout::Point).size();
+    PdfFile file(fileName);
+    PdfCanvas canvas(file, layout);
+    for (int p = 0; p < count; ++p) {
+        if (progress)
+            progress(p + 1);
+        canvas.drawPage(pages.page(p), points);
+    }
+    if (count == 0)
+        canvas.drawPage(ReportPage(), points);
+    file.finish(pages.title(), QCoreApplication::applicationName());
+}
+
+void PdfRenderer::writeEmbedding(PageSource& pages, const QString& fileName,
+                                 const std::function<void(int)>& progress) {
     {
         QFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))

@@ -3,7 +3,6 @@
 #include "platform/reports/reportdocument.h"
 
 #include <QObject>
-#include <QRectF>
 #include <functional>
 #include <memory>
 
@@ -36,19 +35,28 @@ public:
     static QList<Renderer*> registered();
 };
 
-// PDF through QPdfWriter.
+// PDF. Without embedded fonts (the default) the file is written page by
+// page by the engine itself, its texts in the standard fonts Helvetica and
+// Helvetica-Bold in the Windows ANSI encoding, which every reader has;
+// texts with characters outside that code page are drawn as the outlines
+// of their glyphs. With embedded fonts Qt's QPdfWriter writes it, with
+// subsets of the fonts, at about a fifth of the speed.
 class PdfRenderer : public Renderer {
     Q_OBJECT
 public:
     explicit PdfRenderer(QObject* parent, const QString& name = QStringLiteral("RvRenderPDF"));
 
-    bool embedFonts = false; // no effect: Qt always embeds subsets of the fonts it uses
-    int imageQuality = 90;   // no effect: the pages hold no pictures
-    int metafileDpi = 300;   // the resolution the pages are drawn at
-    QString fontEncoding = QStringLiteral("WinAnsi"); // no effect: Qt writes Unicode fonts
+    bool embedFonts = false;
+    int imageQuality = 90; // no effect: the pages hold no pictures
+    int metafileDpi = 300; // the resolution QPdfWriter draws at (embedded fonts only)
+    QString fontEncoding = QStringLiteral("WinAnsi"); // no effect: the only one
 
     void write(PageSource& pages, const QString& fileName,
                const std::function<void(int page)>& progress) override;
+
+private:
+    void writeEmbedding(PageSource& pages, const QString& fileName,
+                        const std::function<void(int page)>& progress);
 };
 
 // Plain text: each page cell becomes a character at `cpi` characters and
@@ -68,28 +76,6 @@ public:
 
 private:
     QString pageText(const ReportPage& page, const QPageLayout& layout) const;
-};
-
-// Draws report pages with a painter whose device is already begun, in the
-// device's units: each text in the font of its style, laid out from the
-// font's glyphs without shaping where its characters allow (each character
-// is looked up once), a text wider than its cells condensed to fit them,
-// and nothing outside the paper. The painter's own transform (a preview's
-// zoom) applies on top.
-class PagePainter {
-public:
-    PagePainter(QPainter& painter, const QPageLayout& layout);
-    ~PagePainter();
-    void paint(const ReportPage& page);
-
-private:
-    class Fonts;
-    void drawText(const PageItem& item, const QRectF& rect);
-
-    QPainter& painter_;
-    double cellX_, cellY_;
-    QRectF paper_;
-    std::unique_ptr<Fonts> fonts_;
 };
 
 // Draws the pages from..to (0-based, inclusive; -1: the last) on a paged

@@ -1,6 +1,6 @@
 #include "platform/reports/reportpreview.h"
 
-#include "platform/reports/renderers.h"
+#include "platform/reports/pagedrawing.h"
 #include "platform/ui/guard.h"
 
 #include <QAction>
