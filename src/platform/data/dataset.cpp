@@ -553,6 +553,7 @@ void DataSet::fetch(QSqlQuery& query) {
 
 void DataSet::createDataSet() {
     close();
+    ++generation_;
     emit aboutToReset();
     store_ = std::make_unique<Store>(fields_);
     status_.clear();
@@ -572,6 +573,7 @@ void DataSet::close() {
     if (!isOpen())
         return;
     emit aboutToReset();
+    ++generation_;
     state_ = State::Inactive;
     store_.reset();
     status_.clear();
