@@ -10,6 +10,7 @@
 #include "platform/reports/setupdialog.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
+#include "support/lectores.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
@@ -17,12 +18,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace platform;
+using namespace lectores;
 
 namespace {
 
@@ -42,32 +43,6 @@ QStringList paginasPdf(const QString& archivo) {
 }
 
 const QString kProyecto = QStringLiteral(SOURCE_DIR "/resources/auditoria.rav");
-
-QString sinBlancos(QString texto) {
-    texto.remove(QRegularExpression(QStringLiteral("\\s")));
-    return texto;
-}
-
-// What a written report shows between two cells across, page after page
-// and line after line, without blanks: a value is whole when its
-// characters are there in a row, however its cell wrapped it.
-QString columnaDeTexto(const QString& texto, int desde, int ancho) {
-    QString columna;
-    for (const QString& linea : texto.split(QRegularExpression(QStringLiteral("[\f\n]"))))
-        columna += linea.mid(desde, ancho);
-    return sinBlancos(columna);
-}
-
-// The same read from a PDF by pdftotext, cropped to the cells (half a cell
-// more on each side) at 720 dpi, where a cell is 72 pixels across.
-QString columnaDePdf(const QString& archivo, int desde, int ancho) {
-    QProcess proceso;
-    proceso.start(QStringLiteral("pdftotext"),
-                  {"-layout", "-r", "720", "-x", QString::number(desde * 72 - 36), "-y", "0", "-W",
-                   QString::number(ancho * 72 + 72), "-H", "100000", archivo, "-"});
-    proceso.waitForFinished(60000);
-    return sinBlancos(QString::fromUtf8(proceso.readAllStandardOutput()));
-}
 
 // Every value is in the column, whole and in the order of the rows.
 void enOrden(const QString& columna, const QStringList& valores, const QString& donde) {
