@@ -197,7 +197,7 @@ private slots:
             const QString pie = QStringLiteral("Página %1 de %2").arg(p + 1).arg(paginas.size());
             QVERIFY2(lineas[47].endsWith(pie), qPrintable(lineas[47]));
             QCOMPARE(lineas[47].size(), 106);
-            QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora        Usuario")));
+            QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora     Usuario")));
         }
     }
 
