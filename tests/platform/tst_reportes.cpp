@@ -14,6 +14,7 @@
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -532,30 +533,46 @@ private slots:
         QVERIFY(!QFile::exists(base + QStringLiteral("2.pdf")));
     }
 
-    // Modal, maximised, titled, at zoom 100, with every page.
+    // Modal, maximised, titled, at zoom 100, with every page; its last page
+    // at a click, and printing from it.
     void vistaPreliminar() {
+        ServidorCups& cups = ServidorCups::instancia();
+        PrinterDevice::instance().refresh();
+        PrinterDevice::instance().selectPrinter(cups.colaPdf());
         Ventana v(conexion.get(), auditoria(100));
         v.proyecto->selectReport(QStringLiteral("PorUsuario"));
         v.sistema->systemSetups &= ~ReportSystem::AllowSetup;
         v.sistema->defaultDest = ReportSystem::Destination::Preview;
         const int paginas = int(v.proyecto->generate().pages.size());
         QString titulo;
-        bool maximizada = false;
+        bool maximizada = false, modal = false;
         double zoom = 0;
-        int mostradas = 0;
+        int mostradas = 0, ultima = 0;
+        const QStringList antes = cups.pdfs();
         alAbrirModal(QStringLiteral("VistaPreliminar"), [&](QWidget* d) {
             titulo = d->windowTitle();
             maximizada = d->isMaximized();
+            modal = d->isModal();
             auto* vista = d->findChild<ReportPreview*>();
             zoom = vista->zoomFactor();
             mostradas = vista->pageCount();
+            d->findChild<QAction*>(QStringLiteral("ultima"))->trigger();
+            ultima = vista->currentPage();
+            d->findChild<QAction*>(QStringLiteral("imprimir"))->trigger();
             static_cast<QDialog*>(d)->reject();
         });
         v.proyecto->execute();
         QCOMPARE(titulo, QStringLiteral("Vista preliminar"));
         QVERIFY(maximizada);
+        QVERIFY(modal);
         QCOMPARE(zoom, 1.0);
         QCOMPARE(mostradas, paginas);
+        QCOMPARE(ultima, paginas);
+        // Printing from the preview sends every page to the chosen queue.
+        const QString impreso = cups.esperarPdf(antes);
+        QVERIFY2(!impreso.isEmpty(), "the PDF queue wrote no file");
+        QCOMPARE(paginasPdf(impreso).size(), paginas);
+        PrinterDevice::instance().selectPrinter(cups.colaPredeterminada());
     }
 };
 

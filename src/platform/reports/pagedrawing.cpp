@@ -167,7 +167,7 @@ void PageCanvas::draw(const ReportPage& page) {
         }
         if (item.style == ItemStyle::Heading)
             fill(rect.adjusted(-cellX_ / 2, 0, cellX_ / 2, 0), QColor(225, 225, 225));
-        if (!item.text.isEmpty())
+        if (!item.text.isEmpty() && rect.width() > 0)
             drawText(item, rect);
     }
 }

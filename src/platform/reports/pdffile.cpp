@@ -144,6 +144,8 @@ void PdfFile::finish(const QString& title, const QString& creator) {
 }
 
 void PdfFile::appendNumber(QByteArray& out, double value) {
+    if (!std::isfinite(value))
+        value = 0;
     long long hundredths = std::llround(std::clamp(value, -1e12, 1e12) * 100);
     if (hundredths < 0) {
         out += '-';

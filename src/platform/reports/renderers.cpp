@@ -314,23 +314,27 @@ public:
             column = 0;
         }
         text.truncate(columns_ - column);
-        while (rows_.size() <= line)
-            rows_.append(QString());
+        if (rows_.size() <= line)
+            rows_.resize(line + 1);
         QString& target = rows_[line];
         if (target.size() < column + text.size())
-            target = target.leftJustified(column + text.size());
+            target.resize(column + text.size(), QLatin1Char(' '));
+        QChar* cells = target.data() + column;
         for (qsizetype i = 0; i < text.size(); ++i)
-            if (!onlyOnBlanks || target[column + i] == QLatin1Char(' '))
-                target[column + i] = text[i];
+            if (!onlyOnBlanks || cells[i] == QLatin1Char(' '))
+                cells[i] = text[i];
     }
 
     // Trailing blanks dropped, CR LF line ends.
     QString text() const {
         QString out;
-        for (QString line : rows_) {
-            while (line.endsWith(QLatin1Char(' ')))
-                line.chop(1);
-            out += line + QLatin1String("\r\n");
+        out.reserve(rows_.size() * 80);
+        for (const QString& line : rows_) {
+            qsizetype end = line.size();
+            while (end > 0 && line[end - 1] == QLatin1Char(' '))
+                --end;
+            out.append(line.constData(), end);
+            out += QLatin1String("\r\n");
         }
         return out;
     }

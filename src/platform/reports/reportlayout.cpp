@@ -585,12 +585,26 @@ private:
         return lines;
     }
 
-    // The lines of a row, each value wrapped in its column.
+    // The lines of a row, each value wrapped in its column. While the pages
+    // are only counted the lines carry no texts.
     const Lines& detailLines(int row) {
-        if (row == detailRow_)
+        const bool counting = !out_;
+        if (row == detailRow_ && counting == detailCounted_)
             return detail_;
         detailRow_ = row;
+        detailCounted_ = counting;
         detail_.clear();
+        if (counting) {
+            int height = 1;
+            for (int c = 0; c < layout_.columns.size(); ++c) {
+                const ReportColumn& column = layout_.columns[c];
+                const QString text = data_.textAt(row, columnField_[c]);
+                if (!fitsAsIs(text, column.width))
+                    height = qMax(height, int(cellLines(text, column.width, column.wrap).size()));
+            }
+            detail_.resize(height);
+            return detail_;
+        }
         QVarLengthArray<QStringList, 16> texts;
         int height = 1;
         for (int c = 0; c < layout_.columns.size(); ++c) {
@@ -631,6 +645,7 @@ private:
     QList<int> headerHeights_;
     int changedRow_ = -1, changed_ = 0;
     int detailRow_ = -1;
+    bool detailCounted_ = false;
     Lines detail_;
 };
 
