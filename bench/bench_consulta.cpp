@@ -95,22 +95,14 @@ void IsqlFb(benchmark::State& state) {
     s.close();
     double total = 0;
     for (auto _ : state) {
-        QProcess isql;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-        env.insert(QStringLiteral("ISC_PASSWORD"), ServidorPrueba::instancia().claveSysdba());
-        isql.setProcessEnvironment(env);
-        isql.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer reloj;
         reloj.start();
-        isql.start(QStringLiteral("isql-fb"),
-                   {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                    QStringLiteral("-i"), script, base});
-        isql.waitForFinished(-1);
+        const bool bien =
+            ServidorPrueba::instancia().isqlScript(base, script, QProcess::nullDevice());
         const double segundos = double(reloj.nsecsElapsed()) / 1e9;
         state.SetIterationTime(segundos);
         total += segundos;
-        if (isql.exitCode() != 0)
+        if (!bien)
             state.SkipWithError("isql-fb failed");
     }
     segundosIsql = total / double(state.iterations());

@@ -7,8 +7,8 @@
 //   (prn) written to files, counting included;
 // - the preview, from the start of the run to its first page drawn.
 // Each output runs in a process of its own (this program started again
-// with --salida), so that the peak of resident memory (VmHWM) it reports is
-// its own: the rows read plus what the output holds. Targets: under 300 MB
+// with --salida), so that the peak of resident memory it reports is its
+// own: the rows read plus what the output holds. Targets: under 300 MB
 // at 1,000,000 rows in every output, the PDF of 1,000,000 rows under 30 s,
 // the preview of 100,000 rows showing its first page within 2 s.
 //
@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -41,15 +43,18 @@ const QString kConsulta = QStringLiteral(
     "select * from rep_auditoria('', '01/01/2000', '31/12/2100', 0, '') order by usuario, fecha, "
     "hora");
 
-// A field of /proc/self/status in MB (VmHWM: the resident peak; VmRSS: now).
-double estadoMB(const char* campo) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+// The resident memory of the process now, and its peak so far, in MB.
+double residenteMB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& linea : status.readAll().split('\n'))
-        if (linea.startsWith(campo))
-            return linea.mid(int(strlen(campo))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) /
+           1048576.0;
+}
+double picoMB() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024.0;
 }
 
 QString miles(long long n) {
@@ -119,7 +124,7 @@ struct Corrida {
 int hijo(const QString& salida, const QString& base) {
     auto conexion = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("ConMantenim"));
     Corrida corrida(*conexion);
-    const double leidas = estadoMB("VmRSS:");
+    const double leidas = residenteMB();
     QTemporaryDir carpeta;
     QElapsedTimer reloj;
     reloj.start();
@@ -138,7 +143,7 @@ int hijo(const QString& salida, const QString& base) {
         corrida.vistaPreliminar();
     }
     const double segundos = double(reloj.nsecsElapsed()) / 1e9;
-    std::printf("resultado|%.3f|%.1f|%.1f|%d\n", segundos, estadoMB("VmHWM:"), leidas, paginas);
+    std::printf("resultado|%.3f|%.1f|%.1f|%d\n", segundos, picoMB(), leidas, paginas);
     return 0;
 }
 
@@ -203,18 +208,11 @@ double segundosIsql(const QString& base) {
     s.open(QIODevice::WriteOnly);
     s.write(kConsulta.toUtf8() + ";\n");
     s.close();
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), ServidorPrueba::instancia().claveSysdba());
-    isql.setProcessEnvironment(env);
-    isql.setStandardOutputFile(carpeta.filePath(QStringLiteral("filas.txt")));
     QElapsedTimer reloj;
     reloj.start();
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-i"), script, base});
-    isql.waitForFinished(-1);
+    if (!ServidorPrueba::instancia().isqlScript(base, script,
+                                                carpeta.filePath(QStringLiteral("filas.txt"))))
+        std::fprintf(stderr, "isql-fb failed\n");
     return double(reloj.nsecsElapsed()) / 1e9;
 }
 

@@ -30,6 +30,9 @@ public:
     static QString ruta(const QString& ubicacion, const QString& relativa);
     // Runs SQL through isql-fb as SYSDBA on a database; returns isql's output.
     QString isql(const QString& database, const QString& sql, bool* ok = nullptr);
+    // Runs a script file through isql-fb as SYSDBA on a database, its output
+    // to a file (QProcess::nullDevice() drops it); true when isql-fb ends well.
+    bool isqlScript(const QString& database, const QString& script, const QString& salida);
     // Stops the server and starts it again on the same port: every open
     // attachment is lost, as after a restart of a real server.
     void reiniciar();
