@@ -88,10 +88,8 @@ void StyleFonts::lookUp(Style& style, char16_t code) const {
         kRawPixels;
 }
 
-bool StyleFonts::glyphsOf(Style& style, const QString& text, QList<quint32>& glyphs,
-                          QList<double>& offsets, double& width) {
-    glyphs.clear();
-    offsets.clear();
+bool StyleFonts::measure(Style& style, const QString& text, double& width, QList<quint32>* glyphs,
+                         QList<double>* offsets) {
     width = 0;
     for (QChar c : text) {
         const char16_t code = c.unicode();
@@ -101,8 +99,10 @@ bool StyleFonts::glyphsOf(Style& style, const QString& text, QList<quint32>& gly
             lookUp(style, code);
         if (style.glyphs[code] == kMissing)
             return false;
-        glyphs.append(style.glyphs[code] - 1);
-        offsets.append(width);
+        if (glyphs) {
+            glyphs->append(style.glyphs[code] - 1);
+            offsets->append(width);
+        }
         width += style.advances[code];
     }
     return true;
@@ -179,8 +179,9 @@ void PageCanvas::drawText(const PageItem& item, const QRectF& rect) {
     QList<quint32> glyphs;
     QList<double> offsets;
     double ems = 0;
-    const bool simple =
-        setsGlyphs(item.text) && fonts_.glyphsOf(style, item.text, glyphs, offsets, ems);
+    const bool simple = setsGlyphs(item.text) &&
+                        fonts_.measure(style, item.text, ems, placesGlyphs_ ? &glyphs : nullptr,
+                                       placesGlyphs_ ? &offsets : nullptr);
     ShapedText shaped;
     if (!simple)
         shaped = shapeText(style.font, item.text);

@@ -27,12 +27,12 @@ public:
     };
 
     Style& style(ItemStyle which);
-    // The glyphs of a text and the offset of each from its start, in ems;
-    // false when the text needs Qt's full text layout: characters that
-    // combine or need shaping, control characters, or characters the font
-    // lacks.
-    bool glyphsOf(Style& style, const QString& text, QList<quint32>& glyphs, QList<double>& offsets,
-                  double& width);
+    // The width of a text in ems and, when asked, its glyphs and the offset
+    // of each from its start; false when the text needs Qt's full text
+    // layout: characters that combine or need shaping, control characters,
+    // or characters the font lacks.
+    bool measure(Style& style, const QString& text, double& width, QList<quint32>* glyphs = nullptr,
+                 QList<double>* offsets = nullptr);
     // The advance of a character of the code page's range in ems; 0 when
     // the font lacks it.
     double advance(Style& style, char16_t character);
@@ -77,6 +77,7 @@ protected:
 
     StyleFonts fonts_;
     double unitsPerPointX_, unitsPerPointY_;
+    bool placesGlyphs_ = true; // glyphText gets the glyphs and their offsets
 
 private:
     void drawText(const PageItem& item, const QRectF& rect);

@@ -1,5 +1,6 @@
 #include "platform/reports/pdffile.h"
 
+#include "platform/ansi.h"
 #include "platform/reports/reportdocument.h"
 
 #include <QDateTime>
@@ -86,7 +87,7 @@ QByteArray PdfFile::addFont(const QByteArray& baseFont, const QList<int>& widths
 
 void PdfFile::beginPage(const QSizeF& points) {
     pageSize_ = points;
-    content_.clear();
+    content_.resize(0);
 }
 
 void PdfFile::endPage() {
@@ -102,7 +103,7 @@ void PdfFile::endPage() {
     write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources 3 0 R /Contents " +
           QByteArray::number(stream) + " 0 R >>\nendobj\n");
     pages_.append(page);
-    content_.clear();
+    content_.resize(0); // keeps its room for the next page
 }
 
 void PdfFile::finish(const QString& title, const QString& creator) {
@@ -147,26 +148,35 @@ void PdfFile::appendNumber(QByteArray& out, double value) {
     if (!std::isfinite(value))
         value = 0;
     long long hundredths = std::llround(std::clamp(value, -1e12, 1e12) * 100);
-    if (hundredths < 0) {
-        out += '-';
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    const bool negative = hundredths < 0;
+    if (negative)
         hundredths = -hundredths;
+    if (const int decimals = int(hundredths % 100); decimals != 0) {
+        if (decimals % 10)
+            *--at = char('0' + decimals % 10);
+        *--at = char('0' + decimals / 10);
+        *--at = '.';
     }
-    out += QByteArray::number(hundredths / 100);
-    const int decimals = int(hundredths % 100);
-    if (decimals == 0)
-        return;
-    out += '.';
-    out += char('0' + decimals / 10);
-    if (decimals % 10)
-        out += char('0' + decimals % 10);
+    long long whole = hundredths / 100;
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative)
+        *--at = '-';
+    out.append(at, end - at);
 }
 
-void PdfFile::appendString(QByteArray& out, const QByteArray& bytes) {
+void PdfFile::appendString(QByteArray& out, const QString& text) {
     out += '(';
-    for (char c : bytes) {
-        if (c == '(' || c == ')' || c == '\\')
+    for (QChar c : text) {
+        const int byte = ansiByte(c.unicode());
+        if (byte == '(' || byte == ')' || byte == '\\')
             out += '\\';
-        out += c;
+        out += char(byte);
     }
     out += ')';
 }

@@ -33,8 +33,9 @@ public:
 
     // Numbers as PDF writes them: at most two decimals, no exponent.
     static void appendNumber(QByteArray& out, double value);
-    // A literal string of bytes: ( ) and \ escaped.
-    static void appendString(QByteArray& out, const QByteArray& bytes);
+    // A literal string of a text in the Windows ANSI code page (whose
+    // characters must all be in it): ( ) and \ escaped.
+    static void appendString(QByteArray& out, const QString& text);
 
 private:
     int reserveObject();

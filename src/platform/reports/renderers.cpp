@@ -97,6 +97,7 @@ public:
     PdfCanvas(PdfFile& file, const QPageLayout& layout)
         : PageCanvas(72, 72, layout)
         , file_(file) {
+        placesGlyphs_ = false; // the reader places the glyphs of the standard fonts
         regular_ = file.addFont("Helvetica", widths(ItemStyle::Detail));
         bold_ = file.addFont("Helvetica-Bold", widths(ItemStyle::Heading));
     }
@@ -160,7 +161,7 @@ protected:
         out += " 0 0 -1 ";
         point(origin);
         out += "Tm ";
-        PdfFile::appendString(out, toAnsi(text));
+        PdfFile::appendString(out, text);
         out += " Tj ET\n";
     }
 
