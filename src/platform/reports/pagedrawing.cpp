@@ -1,5 +1,7 @@
 #include "platform/reports/pagedrawing.h"
 
+#include "platform/ansi.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -9,15 +11,23 @@ namespace platform {
 
 namespace {
 
-// Characters below this code (Latin, Greek, Cyrillic) are set glyph by
-// glyph from the font; beyond it, and for combining marks, a text takes
-// Qt's full text layout.
+// Characters below this code (Latin, Greek, Cyrillic) and the rest of the
+// Windows ANSI code page (quotes, dashes, the euro) are set glyph by glyph
+// from the font; any other text takes Qt's full text layout.
 constexpr char16_t kSimpleText = 0x0590;
+constexpr int kSlots = kSimpleText + 32;
 constexpr quint32 kUnknown = 0, kMissing = 0xFFFFFFFF;
 constexpr double kRawPixels = 1000; // pixels to the em of the measuring fonts
 
-bool needsLayout(char16_t code) {
-    return code >= kSimpleText || (code >= 0x0300 && code < 0x0370) || code < 0x20 || code == 0x7F;
+// Where a character is in the tables of a style; -1 for control characters,
+// combining marks and whatever needs shaping.
+int slotOf(char16_t code) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x0300 && code < 0x0370))
+        return -1;
+    if (code < kSimpleText)
+        return code;
+    const int byte = ansiByte(code);
+    return byte >= 0x80 && byte < 0xA0 ? kSimpleText + (byte - 0x80) : -1;
 }
 
 // A sans serif family whose letters stay inside the 1/10 inch cells the
@@ -68,22 +78,22 @@ StyleFonts::Style& StyleFonts::style(ItemStyle which) {
         style.raw.setPixelSize(kRawPixels);
         style.ascent = style.raw.ascent() / kRawPixels;
         style.descent = style.raw.descent() / kRawPixels;
-        style.glyphs.assign(kSimpleText, kUnknown);
-        style.advances.assign(kSimpleText, 0);
+        style.glyphs.assign(kSlots, kUnknown);
+        style.advances.assign(kSlots, 0);
     }
     return style;
 }
 
-void StyleFonts::lookUp(Style& style, char16_t code) const {
+void StyleFonts::lookUp(Style& style, char16_t code, int slot) const {
     const QList<quint32> glyph = style.raw.isValid()
                                      ? style.raw.glyphIndexesForString(QString(QChar(code)))
                                      : QList<quint32>();
     if (glyph.size() != 1 || glyph[0] == 0) {
-        style.glyphs[code] = kMissing;
+        style.glyphs[slot] = kMissing;
         return;
     }
-    style.glyphs[code] = glyph[0] + 1;
-    style.advances[code] =
+    style.glyphs[slot] = glyph[0] + 1;
+    style.advances[slot] =
         style.raw.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics).value(0).x() /
         kRawPixels;
 }
@@ -92,28 +102,29 @@ bool StyleFonts::measure(Style& style, const QString& text, double& width, QList
                          QList<double>* offsets) {
     width = 0;
     for (QChar c : text) {
-        const char16_t code = c.unicode();
-        if (needsLayout(code))
+        const int slot = slotOf(c.unicode());
+        if (slot < 0)
             return false;
-        if (style.glyphs[code] == kUnknown)
-            lookUp(style, code);
-        if (style.glyphs[code] == kMissing)
+        if (style.glyphs[slot] == kUnknown)
+            lookUp(style, c.unicode(), slot);
+        if (style.glyphs[slot] == kMissing)
             return false;
         if (glyphs) {
-            glyphs->append(style.glyphs[code] - 1);
+            glyphs->append(style.glyphs[slot] - 1);
             offsets->append(width);
         }
-        width += style.advances[code];
+        width += style.advances[slot];
     }
     return true;
 }
 
 double StyleFonts::advance(Style& style, char16_t code) {
-    if (needsLayout(code))
+    const int slot = slotOf(code);
+    if (slot < 0)
         return 0;
-    if (style.glyphs[code] == kUnknown)
-        lookUp(style, code);
-    return style.advances[code];
+    if (style.glyphs[slot] == kUnknown)
+        lookUp(style, code, slot);
+    return style.advances[slot];
 }
 
 ShapedText shapeText(const QFont& font, const QString& text) {

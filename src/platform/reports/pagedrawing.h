@@ -22,7 +22,7 @@ public:
         QFont font;
         QRawFont raw;                   // one pixel per thousandth of the em
         double ascent = 0, descent = 0; // ems
-        std::vector<quint32> glyphs;    // by character code: unknown, missing or glyph + 1
+        std::vector<quint32> glyphs;    // by character: unknown, missing or glyph + 1
         std::vector<double> advances;   // ems
     };
 
@@ -33,12 +33,12 @@ public:
     // or characters the font lacks.
     bool measure(Style& style, const QString& text, double& width, QList<quint32>* glyphs = nullptr,
                  QList<double>* offsets = nullptr);
-    // The advance of a character of the code page's range in ems; 0 when
-    // the font lacks it.
+    // The advance of a character in ems; 0 when the font lacks it or the
+    // character takes Qt's full text layout.
     double advance(Style& style, char16_t character);
 
 private:
-    void lookUp(Style& style, char16_t character) const;
+    void lookUp(Style& style, char16_t character, int slot) const;
     std::array<Style, size_t(ItemStyle::Footer) + 1> styles_;
 };
 
