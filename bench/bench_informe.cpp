@@ -4,7 +4,8 @@
 // run through the report system to each output:
 // - "páginas": the pages counted (the whole report laid out once);
 // - PDF, plain text, page snapshot (ndr) and the printer driver's output
-//   (prn) written to files, counting included;
+//   (prn) written to files, counting included; the PDF also as Qt's
+//   QPdfWriter writes it (fonts embedded), the obvious design;
 // - the preview, from the start of the run to its first page drawn.
 // Each output runs in a process of its own (this program started again
 // with --salida), so that the peak of resident memory it reports is its
@@ -132,6 +133,9 @@ int hijo(const QString& salida, const QString& base) {
     if (salida == QLatin1String("paginas")) {
         paginas = corrida.proyecto->pages()->pageCount();
     } else if (salida == QLatin1String("pdf")) {
+        corrida.aArchivo(carpeta.filePath("a.pdf"), corrida.pdf, false);
+    } else if (salida == QLatin1String("pdfqt")) {
+        corrida.pdf->embedFonts = true;
         corrida.aArchivo(carpeta.filePath("a.pdf"), corrida.pdf, false);
     } else if (salida == QLatin1String("texto")) {
         corrida.aArchivo(carpeta.filePath("a.txt"), corrida.texto, false);
