@@ -143,8 +143,9 @@ private slots:
         {
             // A workstation set to another region shows its own separators.
             QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-            const auto volver = qScopeGuard(
-                [] { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia)); });
+            const auto volver = qScopeGuard([] {
+                QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+            });
             grid->recalcFooter();
             QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
             QCOMPARE(grid->displayText(1000, campo("VALOR")),
