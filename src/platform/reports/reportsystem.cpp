@@ -231,6 +231,9 @@ void ReportSystem::printFromPreview(QWidget* preview, PageSource& pages) {
         return;
     const bool range = printer.printRange() == QPrinter::PageRange;
     paintOn(printer, pages, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1);
+    // The status window told the pages printed; the preview stays.
+    if (status_)
+        status_->hide();
 }
 
 void ReportSystem::writeFile(PageSource& pages) {
