@@ -57,6 +57,14 @@ double picoMB() {
     getrusage(RUSAGE_SELF, &uso);
     return double(uso.ru_maxrss) / 1024.0;
 }
+// The processor time of the process so far (user and system), in seconds:
+// on a shared machine, what the output itself costs.
+double segundosCpu() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    const auto segundos = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return segundos(uso.ru_utime) + segundos(uso.ru_stime);
+}
 
 QString miles(long long n) {
     return QLocale(QLocale::English).toString(n);
@@ -121,11 +129,12 @@ struct Corrida {
 };
 
 // Reads the rows, runs one output and prints
-// "resultado|seconds|peak MB|MB after the read|pages".
+// "resultado|seconds|peak MB|MB after the read|pages|processor seconds".
 int hijo(const QString& salida, const QString& base) {
     auto conexion = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("ConMantenim"));
     Corrida corrida(*conexion);
     const double leidas = residenteMB();
+    const double cpuAntes = segundosCpu();
     QTemporaryDir carpeta;
     QElapsedTimer reloj;
     reloj.start();
@@ -147,14 +156,15 @@ int hijo(const QString& salida, const QString& base) {
         corrida.vistaPreliminar();
     }
     const double segundos = double(reloj.nsecsElapsed()) / 1e9;
-    std::printf("resultado|%.3f|%.1f|%.1f|%d\n", segundos, picoMB(), leidas, paginas);
+    std::printf("resultado|%.3f|%.1f|%.1f|%d|%.3f\n", segundos, picoMB(), leidas, paginas,
+                segundosCpu() - cpuAntes);
     return 0;
 }
 
 // ------------------------------------------------------------- the sizes
 
 struct Resultado {
-    double segundos = 0, picoMB = 0, leidasMB = 0;
+    double segundos = 0, picoMB = 0, leidasMB = 0, cpu = 0;
     int paginas = 0;
 };
 
@@ -177,6 +187,7 @@ Resultado enOtroProceso(const QString& salida, const QString& base) {
             r.picoMB = campos.value(2).toDouble();
             r.leidasMB = campos.value(3).toDouble();
             r.paginas = campos.value(4).toInt();
+            r.cpu = campos.value(5).toDouble();
         }
     return r;
 }
