@@ -235,10 +235,13 @@ struct Salida {
     const char* nombre;
     const char* titulo;
 };
-const Salida kSalidas[] = {
-    {"paginas", "informe: páginas contadas"},    {"pdf", "informe: PDF"},
-    {"texto", "informe: texto plano"},           {"ndr", "informe: instantánea ndr"},
-    {"prn", "informe: salida de impresora prn"}, {"vista", "informe: vista previa, 1a página"}};
+const Salida kSalidas[] = {{"paginas", "informe: páginas contadas"},
+                           {"pdf", "informe: PDF"},
+                           {"pdfqt", "informe: PDF por QPdfWriter (fuentes incrustadas)"},
+                           {"texto", "informe: texto plano"},
+                           {"ndr", "informe: instantánea ndr"},
+                           {"prn", "informe: salida de impresora prn"},
+                           {"vista", "informe: vista previa, 1a página"}};
 
 QString objetivoTiempo(const QString& salida, int filas) {
     if (salida == QLatin1String("pdf") && filas >= 1000000)
@@ -262,6 +265,9 @@ void medir(int filas) {
             r.paginas > 0 ? tamano + QStringLiteral(", %1 págs").arg(miles(r.paginas)) : tamano;
         tabla::fila(titulo, conPaginas, r.segundos, QStringLiteral("s"), QStringLiteral("isql-fb"),
                     isql, objetivoTiempo(salida, filas));
+        if (salida == QLatin1String("pdf"))
+            tabla::fila(titulo + QStringLiteral(" (tiempo de procesador)"), tamano, r.cpu,
+                        QStringLiteral("s"), QString(), 0, objetivoTiempo(salida, filas));
         tabla::fila(titulo + QStringLiteral(" (memoria pico)"), tamano, r.picoMB,
                     QStringLiteral("MB"), QStringLiteral("filas leídas"), r.leidasMB,
                     filas >= 1000000 ? QStringLiteral("< 300 MB") : QStringLiteral("-"));
