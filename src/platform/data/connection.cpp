@@ -47,11 +47,7 @@ bool Connection::hasParam(const QString& param) const {
 void Connection::connect() {
     QSqlDatabase db = database();
     db.close();
-    db.setDatabaseName(param(QStringLiteral("Database")));
-    db.setUserName(param(QStringLiteral("User_Name")));
-    db.setPassword(param(QStringLiteral("password")));
-    // Text travels as UTF-8 whatever the databases' own character set is.
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    configure(db);
     lost_ = false;
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -99,6 +95,14 @@ bool Connection::lost(const QString& text) {
 
 QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(name_, false);
+}
+
+void Connection::configure(QSqlDatabase& db) const {
+    db.setDatabaseName(param(QStringLiteral("Database")));
+    db.setUserName(param(QStringLiteral("User_Name")));
+    db.setPassword(param(QStringLiteral("password")));
+    // Text travels as UTF-8 whatever the databases' own character set is.
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
 } // namespace platform

@@ -41,6 +41,10 @@ public:
     bool isLost() const { return lost_; }
 
     QSqlDatabase database() const;
+    // Gives another database object this connection's database, credentials
+    // and options: an attachment of its own, for a reading in another
+    // thread (a Qt SQL connection belongs to the thread that opened it).
+    void configure(QSqlDatabase& db) const;
 
 private:
     QString name_;

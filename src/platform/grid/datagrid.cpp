@@ -516,6 +516,17 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const QString tip = grid_->footerToolTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
@@ -664,6 +675,7 @@ void DataGrid::setDataSet(DataSet* dataSet) {
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DataGrid::invalidateFooter);
     connect(dataSet, &DataSet::currentChanged, this, &DataGrid::followCurrentRow);
     modelWasReset();
 }
@@ -1177,20 +1189,10 @@ QString DataGrid::footerText(const QString& field) const {
     if (cached != footerCache_.cend())
         return *cached;
     const FieldDef& def = dataSet_->field(f);
-    const int rows = dataSet_->rowCount();
-    QString sum;
-    if (def.kind == FieldKind::Float) {
-        double total = 0;
-        for (int r = 0; r < rows; ++r)
-            total += dataSet_->valueAt(r, f).toDouble();
-        sum = QString::number(total, 'f', 6);
-    } else if (def.isNumber()) {
-        // Exact: Numeric values are summed as scaled integers.
-        qint64 total = 0;
-        for (int r = 0; r < rows; ++r)
-            total += dataSet_->scaledAt(r, f);
-        sum = scaledToText(total, def.kind == FieldKind::Numeric ? def.scale : 0);
-    } else {
+    // Over every row the filter lets through, not only the ones on screen;
+    // exact for Numeric values.
+    const QString sum = dataSet_->sumText(f);
+    if (sum.isEmpty()) {
         footerCache_.insert(f, QString());
         return {};
     }
@@ -1203,6 +1205,33 @@ QString DataGrid::footerText(const QString& field) const {
         text = sum;
     footerCache_.insert(f, text);
     return text;
+}
+
+QString DataGrid::footerToolTip() const {
+    if (!footerVisible_ || !dataSet_ || !dataSet_->isOpen())
+        return {};
+    const auto count = [](qsizetype n) {
+        return formatDecimal(QStringLiteral("#,##0"), QString::number(n));
+    };
+    const bool filtered = predicateSet_ || dataSet_->filtered();
+    const bool reading = dataSet_->appending();
+    QString tip =
+        filtered
+            ? QStringLiteral("Total filtrado: suma de las %1 filas que deja ver el filtro, de %2 "
+                             "filas %3")
+                  .arg(count(dataSet_->rowCount()), count(dataSet_->heldRows()),
+                       reading ? QStringLiteral("leídas hasta ahora") : QStringLiteral("leídas"))
+            : QStringLiteral("Total: suma de las %1 filas %2")
+                  .arg(count(dataSet_->rowCount()),
+                       reading ? QStringLiteral("leídas hasta ahora") : QStringLiteral("leídas"));
+    if (reading)
+        tip += QStringLiteral(" (la consulta sigue leyendo).");
+    else if (!dataSet_->complete())
+        tip += QStringLiteral(" (la lectura se detuvo antes del final: el resultado está "
+                              "incompleto).");
+    else
+        tip += QStringLiteral(" (todo el resultado).");
+    return tip;
 }
 
 // ---------------------------------------------------------------- texts

@@ -106,8 +106,13 @@ public:
     void setFooterVisible(bool visible);
     bool footerVisible() const { return footerVisible_; }
     void recalcFooter();
-    // The footer text of a column (its sum in its footer format).
+    // The footer text of a column (its sum in its footer format): over all
+    // the rows the filter row lets through, also those not on screen.
     QString footerText(const QString& field) const;
+    // What the footer's sums are over: "Total" (every row) or "Total
+    // filtrado" (the rows the filter row lets through), and whether the
+    // rows are all of the result, still arriving, or cut short.
+    QString footerToolTip() const;
 
     void setFitColumnsToWidth(bool fit);
     void setReadOnly(bool readOnly);
