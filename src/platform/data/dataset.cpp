@@ -516,6 +516,16 @@ int RowBlock::rows() const {
     return store_ ? store_->rows : 0;
 }
 
+void RowBlock::append(RowBlock&& other) {
+    if (!other.store_)
+        return;
+    if (!store_)
+        store_ = std::move(other.store_);
+    else
+        store_->append(*other.store_);
+    other.store_.reset();
+}
+
 namespace {
 // How a raw value fetched by the client library is stored: as text bytes,
 // as a number or a day or time count, as a floating number, or through the

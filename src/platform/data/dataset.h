@@ -92,6 +92,7 @@ public:
     QString tableName() const { return tableName_; }
     void setCommandText(const QString& sql, const QVariantList& params = {});
     QString commandText() const { return commandText_; }
+    QVariantList commandParams() const { return params_; }
     // Table that apply writes to when the source is a command text.
     void setUpdateTable(const QString& table) { updateTable_ = table; }
 
@@ -290,6 +291,8 @@ public:
     RowBlock& operator=(RowBlock&& other) noexcept;
     ~RowBlock();
     int rows() const;
+    // Takes the rows of another block after its own.
+    void append(RowBlock&& other);
 
 private:
     friend class DataSet;
