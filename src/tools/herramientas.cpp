@@ -4,14 +4,10 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QWidget>
 #include <stdexcept>
 
 using platform::DataSet;
@@ -79,39 +75,6 @@ QString sentenciaConsola(const QString& texto) {
     for (const QString& linea : texto.split(QLatin1Char('\n')))
         sql += linea + QStringLiteral("\r\n");
     return sql;
-}
-
-bool abrirConEspera(DataSet& conjunto, QWidget* panel) {
-    panel->show();
-    panel->raise();
-    panel->repaint();
-    // Paint the rest of the window too before the server keeps us busy. The
-    // window may be closed (and go) meanwhile: then nothing is read.
-    const QPointer<DataSet> vivo(&conjunto);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!vivo)
-        return false;
-    DataSet& datos = conjunto;
-    QElapsedTimer reloj;
-    reloj.start();
-    datos.fetchBatch = 256;
-    datos.onFetchProgress = [&reloj](int) {
-        if (reloj.elapsed() >= 40) {
-            QCoreApplication::processEvents();
-            reloj.restart();
-        }
-        return true;
-    };
-    try {
-        datos.open();
-    } catch (...) {
-        datos.onFetchProgress = nullptr;
-        panel->hide();
-        throw;
-    }
-    datos.onFetchProgress = nullptr;
-    panel->hide();
-    return datos.isOpen();
 }
 
 QString carpetaIsqlPredeterminada() {

@@ -45,15 +45,6 @@ QList<platform::GridColumn> columnasConSumas(const platform::DataSet& datos);
 // The statement as typed: every line followed by CR LF, the last one too.
 QString sentenciaConsola(const QString& texto);
 
-// ---- opening with a waiting panel
-
-// Shows `panel`, paints it, and opens `datos`, letting the window repaint
-// while the rows arrive. The panel is hidden again also when the open fails.
-// Returns false when the fetch was abandoned (datos.close() during it) or
-// the window went before it started; the caller must then check that it
-// still exists before touching itself.
-bool abrirConEspera(platform::DataSet& datos, QWidget* panel);
-
 // ---- SQL script runner
 
 // Where the server's command-line tool usually lives on this platform.

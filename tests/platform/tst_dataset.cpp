@@ -219,6 +219,24 @@ private slots:
                  QString("9876543210987654.32"));
     }
 
+    // Sums of decimals beyond what a 64-bit integer holds stay exact.
+    void sumaExactaSinDesborde() {
+        Connection empresa("empresa_suma");
+        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
+        empresa.setParam("User_Name", "GERENTE");
+        empresa.setParam("password", "gerente");
+        DataSet datos("CSuma", &empresa);
+        datos.setCommandText(
+            "select cast(90000000000000000.05 as numeric(18,2)) from rdb$database union all "
+            "select cast(90000000000000000.10 as numeric(18,2)) from rdb$database union all "
+            "select cast(-0.20 as numeric(18,2)) from rdb$database union all "
+            "select cast(null as numeric(18,2)) from rdb$database");
+        datos.open();
+        QCOMPARE(datos.sumText(0), QString("179999999999999999.95"));
+        datos.setRowPredicate([&](int stored) { return stored >= 2; });
+        QCOMPARE(datos.sumText(0), QString("-0.20"));
+    }
+
 private:
     static QString leer_en(Connection& c, const QString& sql) {
         DataSet d("Q", &c);

@@ -107,7 +107,8 @@ private:
         shared_->notifyPending = true;
         // Posted while the reader is known to exist; its destructor takes
         // the mutex before it goes, and Qt drops events of deleted objects.
-        QMetaObject::invokeMethod(receiver, [receiver] { receiver->drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [receiver] { receiver->drain(); }, Qt::QueuedConnection);
     }
 
     void setBusy(bool busy) {
@@ -220,7 +221,8 @@ private:
                 break;
             }
             Event rows{Event::Kind::Rows, job.serial};
-            reader.readInto(rows.block, std::min(job.limit - total, first ? kFirstRows : kBlockRows),
+            reader.readInto(rows.block,
+                            std::min(job.limit - total, first ? kFirstRows : kBlockRows),
                             first ? kFirstMsecs : kBlockMsecs, &shared_->stop);
             total += rows.block.rows();
             if (rows.block.rows() > 0)
@@ -281,7 +283,8 @@ void QueryReader::start(int rowLimit) {
     if (!dataSet_)
         return;
     if (running_)
-        throw DbError(DbError::Kind::Client, dataSet_->name() + QStringLiteral(": Dataset is busy"));
+        throw DbError(DbError::Kind::Client,
+                      dataSet_->name() + QStringLiteral(": Dataset is busy"));
     Connection* connection = dataSet_->connection();
     if (!connection)
         throw DbError(DbError::Kind::Statement,

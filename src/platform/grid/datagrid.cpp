@@ -762,7 +762,11 @@ int DataGrid::defaultWidth(int field) const {
         chars = 19;
     const QFontMetrics fm = fontMetrics();
     const int title = fm.horizontalAdvance(columnTitle(field)) + 24;
-    return std::max(fm.averageCharWidth() * chars + 10, title);
+    // Digits are wider than the average character: numbers and dates are
+    // measured as digits, so that a full value is not cut.
+    const int room = f.isText() ? fm.averageCharWidth() * chars
+                                : fm.horizontalAdvance(QString(chars, QLatin1Char('0')));
+    return std::max(room + 10, title);
 }
 
 void DataGrid::applyColumns() {
@@ -1165,8 +1169,33 @@ void DataGrid::setFooterVisible(bool visible) {
 
 void DataGrid::invalidateFooter() {
     footerDirty_ = true;
-    if (footerVisible_)
-        footer_->update();
+    if (!footerVisible_)
+        return;
+    footer_->update();
+    // Once the events at hand are done (rows may keep arriving), the sums
+    // get the room they need.
+    if (!footerFitPending_) {
+        footerFitPending_ = true;
+        QTimer::singleShot(0, this, &DataGrid::fitFooterSums);
+    }
+}
+
+void DataGrid::fitFooterSums() {
+    footerFitPending_ = false;
+    const QFontMetrics fm = fontMetrics();
+    for (GridColumn& c : columns_) {
+        if (!c.footerSum)
+            continue;
+        const int f = dataSet_ ? dataSet_->fieldIndex(c.field) : -1;
+        const QString text = footerText(c.field);
+        if (f < 0 || text.isEmpty())
+            continue;
+        const int needed = fm.horizontalAdvance(text) + 10;
+        if (header_->sectionSize(f) < needed) {
+            c.width = needed;
+            header_->resizeSection(f, needed);
+        }
+    }
 }
 
 void DataGrid::recalcFooter() {
@@ -1210,22 +1239,25 @@ QString DataGrid::footerText(const QString& field) const {
 QString DataGrid::footerToolTip() const {
     if (!footerVisible_ || !dataSet_ || !dataSet_->isOpen())
         return {};
-    const auto count = [](qsizetype n) {
-        return formatDecimal(QStringLiteral("#,##0"), QString::number(n));
-    };
-    const bool filtered = predicateSet_ || dataSet_->filtered();
     const bool reading = dataSet_->appending();
-    QString tip =
-        filtered
-            ? QStringLiteral("Total filtrado: suma de las %1 filas que deja ver el filtro, de %2 "
-                             "filas %3")
-                  .arg(count(dataSet_->rowCount()), count(dataSet_->heldRows()),
-                       reading ? QStringLiteral("leídas hasta ahora") : QStringLiteral("leídas"))
-            : QStringLiteral("Total: suma de las %1 filas %2")
-                  .arg(count(dataSet_->rowCount()),
-                       reading ? QStringLiteral("leídas hasta ahora") : QStringLiteral("leídas"));
+    // "1 fila leída", "1,234 filas leídas".
+    const auto rows = [](qsizetype n) {
+        const QString count = formatDecimal(QStringLiteral("#,##0"), QString::number(n));
+        return n == 1 ? QStringLiteral("1 fila leída") : count + QStringLiteral(" filas leídas");
+    };
+    QString tip;
+    if (predicateSet_ || dataSet_->filtered()) {
+        const int shown = dataSet_->rowCount();
+        tip = QStringLiteral("Total filtrado: suma de %1 que deja ver el filtro, de %2")
+                  .arg(shown == 1 ? QStringLiteral("1 fila")
+                                  : formatDecimal(QStringLiteral("#,##0"), QString::number(shown)) +
+                                        QStringLiteral(" filas"),
+                       rows(dataSet_->heldRows()));
+    } else {
+        tip = QStringLiteral("Total: suma de %1").arg(rows(dataSet_->rowCount()));
+    }
     if (reading)
-        tip += QStringLiteral(" (la consulta sigue leyendo).");
+        tip += QStringLiteral(" hasta ahora (la consulta sigue leyendo).");
     else if (!dataSet_->complete())
         tip += QStringLiteral(" (la lectura se detuvo antes del final: el resultado está "
                               "incompleto).");

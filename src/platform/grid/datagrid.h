@@ -194,6 +194,7 @@ private:
     void sectionMovedByUser(int logical, int oldVisual, int newVisual);
     void applyFilters();
     void invalidateFooter();
+    void fitFooterSums(); // widens the columns whose sums do not fit
     bool incrementalSearch(const QString& typed);
     void layoutBars();
 
@@ -207,6 +208,7 @@ private:
     std::vector<int> fieldColumn_;    // field index -> index in columns_
     QHash<QString, QString> filters_; // upper-case field name -> filter text
     mutable bool footerDirty_ = true;
+    bool footerFitPending_ = false;
     mutable QHash<int, QString> footerCache_;
     QString search_;
     qint64 lastSearchKey_ = 0;
