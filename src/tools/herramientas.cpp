@@ -123,6 +123,73 @@ QProcessEnvironment entornoIsql(const QString& usuario, const QString& clave) {
     return entorno;
 }
 
+QList<Compania> companiasDelUsuario(platform::Connection& general, const QString& usuario) {
+    DataSet companias(QStringLiteral("CCompanias"), &general);
+    companias.setCommandText(
+        QStringLiteral("select comp_cod, com_nombre from compania where comp_cod in (select "
+                       "comp_cod from compania_usuario where usua_cod = ?) order by comp_cod"),
+        {usuario});
+    companias.open();
+    QList<Compania> lista;
+    for (int r = 0; r < companias.rowCount(); ++r)
+        lista.append({companias.textAt(r, 0).trimmed(), companias.textAt(r, 1)});
+    return lista;
+}
+
+bool salidaConErrores(bool terminoNormal, int codigoSalida, const QString& salida) {
+    static const QRegularExpression fallo(QStringLiteral("Statement failed|^\\s*SQLSTATE\\b"),
+                                          QRegularExpression::MultilineOption);
+    return !terminoNormal || codigoSalida != 0 || fallo.match(salida).hasMatch();
+}
+
+namespace {
+QString nombreEstado(EstadoCorrida estado) {
+    switch (estado) {
+    case EstadoCorrida::Correcto:
+        return QStringLiteral("Correcto");
+    case EstadoCorrida::ConErrores:
+        return QStringLiteral("Con errores");
+    case EstadoCorrida::NoEjecutado:
+        return QStringLiteral("No ejecutado");
+    }
+    return {};
+}
+
+// "1 correcta", "2 correctas".
+QString cuenta(qsizetype n, const char* singular, const char* plural) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? singular : plural);
+}
+} // namespace
+
+QString informeVarias(const QList<ResultadoCompania>& resultados) {
+    QString texto;
+    for (const ResultadoCompania& r : resultados) {
+        const QString titulo =
+            QStringLiteral("%1 - %2: %3")
+                .arg(r.compania.codigo, r.compania.nombre, nombreEstado(r.estado));
+        texto += QStringLiteral("==== ") + titulo + QStringLiteral(" ====\n");
+        const QString salida = r.salida.trimmed();
+        texto += (salida.isEmpty() ? QStringLiteral("(la herramienta no escribió nada)") : salida) +
+                 QStringLiteral("\n\n");
+    }
+    return texto + resumenVarias(resultados);
+}
+
+QString resumenVarias(const QList<ResultadoCompania>& resultados) {
+    qsizetype correctas = 0;
+    qsizetype conErrores = 0;
+    for (const ResultadoCompania& r : resultados) {
+        correctas += r.estado == EstadoCorrida::Correcto;
+        conErrores += r.estado == EstadoCorrida::ConErrores;
+    }
+    const qsizetype noEjecutadas = resultados.size() - correctas - conErrores;
+    return QStringLiteral("Script ejecutado en %1: %2, %3, %4.")
+        .arg(cuenta(resultados.size(), "compañía", "compañías"),
+             cuenta(correctas, "correcta", "correctas"),
+             cuenta(conErrores, "con errores", "con errores"),
+             cuenta(noEjecutadas, "no ejecutada", "no ejecutadas"));
+}
+
 QString caracteresSinAnsi(const QString& texto) {
     QString faltan;
     for (qsizetype i = 0; i < texto.size(); ++i) {
