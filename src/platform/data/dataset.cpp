@@ -746,7 +746,6 @@ void DataSet::fetch(QSqlQuery& query) {
     store_ = std::move(fresh.store_);
     status_.assign(store_->rows, RowStatus::Unchanged);
     originals_.clear();
-    originals_.resize(store_->rows);
     natural_.resize(store_->rows);
     for (int i = 0; i < store_->rows; ++i)
         natural_[i] = i;
@@ -813,7 +812,6 @@ void DataSet::appendRows(RowBlock block) {
         store_->append(*block.store_);
     const int end = store_->rows;
     status_.resize(end, RowStatus::Unchanged);
-    originals_.resize(end);
     for (int stored = first; stored < end; ++stored)
         natural_.push_back(stored);
     if (hasCalcFields())
@@ -1415,7 +1413,6 @@ void DataSet::post() {
     // A new row: stored at the end, shown at the current place or at the end.
     const int stored = store_->addRow();
     status_.push_back(RowStatus::Inserted);
-    originals_.emplace_back();
     writeRow(stored, buffer_);
     runCalcFields(stored);
     state_ = State::Browse;
@@ -1620,8 +1617,7 @@ int DataSet::applyUpdates(int maxErrors) {
         else if (s == RowStatus::Modified || s == RowStatus::Inserted)
             s = RowStatus::Unchanged;
     }
-    for (auto& o : originals_)
-        o.clear();
+    originals_.clear();
     return 0;
 }
 
@@ -1649,8 +1645,8 @@ void DataSet::cancelUpdates() {
         default:
             break;
         }
-        originals_[stored].clear();
     }
+    originals_.clear();
     // Deleted rows come back at their first place.
     std::sort(natural_.begin(), natural_.end());
     rebuildView();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -262,7 +263,8 @@ private:
     bool stopFetch_ = false;
     std::unique_ptr<Store> store_;
     std::vector<RowStatus> status_;
-    std::vector<QVariantList> originals_; // per stored row, empty unless modified
+    // The values a stored row had before it was changed or deleted.
+    std::unordered_map<int, QVariantList> originals_;
     std::vector<int> natural_;            // stored rows in their natural order
     std::vector<int> view_;               // visible rows, filtered and sorted
     int current_ = -1;

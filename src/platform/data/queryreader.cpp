@@ -19,11 +19,12 @@ namespace platform {
 namespace {
 
 // The first block is small and goes at once: the first screenful shows
-// while the rest is read. Later blocks go every tenth of a second.
+// while the rest is read. Later blocks go every twentieth of a second, so
+// that few rows wait between the two threads.
 constexpr int kFirstRows = 100;
 constexpr qint64 kFirstMsecs = 30;
-constexpr int kBlockRows = 200000;
-constexpr qint64 kBlockMsecs = 100;
+constexpr int kBlockRows = 50000;
+constexpr qint64 kBlockMsecs = 50;
 // How long a closing window waits for the worker before leaving it.
 constexpr auto kJoinWait = std::chrono::seconds(5);
 
