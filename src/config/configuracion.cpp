@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -60,8 +61,8 @@ Tfconfiguracion::Tfconfiguracion(Sesion& sesion, QWidget* owner)
                             {"CONF_CATEGORIA", FieldKind::String, 20, true},
                             {"CONF_PROPIEDAD", FieldKind::String, 100, true, "Propiedad"},
                             {"CONF_VALOR", FieldKind::String, 100, false, "Valor"},
-                            {"CONF_POSIBLES", FieldKind::String, 250},
-                            {"CONF_AYUDA", FieldKind::String, 250}},
+                            {"CONF_POSIBLES", FieldKind::String, 250, false, "Valores posibles"},
+                            {"CONF_AYUDA", FieldKind::String, 250, false, "Ayuda"}},
                            this);
     Cconfigura->setUpdateTable(QStringLiteral("CONFIGURACION"));
     const Fuente busqueda{QStringLiteral("QBuscar"), &p.ConMantenim, {}, {}};
@@ -319,11 +320,35 @@ void Tfconfiguracion::TreeView1Click() {
                           true);
     Cconfigura->setFiltered(true);
     Cconfigura->open();
+    ajustarColumnaValor();
     categoria_abierta = true;
     lista_posibles.clear();
     lista_impresoras.clear();
     Cconfigura->first();
     CconfiguraAfterScroll();
+}
+
+// The value column keeps the document's 70 to 100 pixels, grown where this
+// font needs more for an entry of the category's drop-down lists.
+void Tfconfiguracion::ajustarColumnaValor() {
+    QStringList codigos;
+    QByteArray contenido;
+    if (config::leerArchivo(config::rutaImpresorasCfg(sesion_.Diraplicacion()), contenido))
+        codigos = config::leerCodigos(contenido);
+    QSet<QString> vistos;
+    int ancho = 0;
+    for (int r = 0; r < Cconfigura->rowCount(); ++r) {
+        const QString posibles = Cconfigura->textAt(r, Cconfigura->fieldIndex("CONF_POSIBLES"));
+        if (vistos.contains(posibles))
+            continue;
+        vistos.insert(posibles);
+        for (const QString& entrada : config::celdaValor(posibles, codigos).lista)
+            ancho = std::max(ancho, DBGridEh1->cellWidth(entrada) + DBGridEh1->editButtonWidth());
+    }
+    GridColumn& valor = DBGridEh1->column(kValor);
+    valor.minWidth = std::max(70, ancho);
+    valor.maxWidth = std::max(100, ancho);
+    DBGridEh1->applyColumns();
 }
 
 void Tfconfiguracion::CconfiguraAfterScroll() {

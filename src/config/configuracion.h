@@ -78,6 +78,7 @@ private:
     QWidget* construirBotones();
     QWidget* construirBusqueda();
     void construirArbol();
+    void ajustarColumnaValor();
     void mostrarAyuda();
     void habilitarCambios(bool habilitar);
     void bloquearValor(bool bloquear);

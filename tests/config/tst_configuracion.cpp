@@ -12,10 +12,12 @@
 #include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +29,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+using platform::DataGrid;
 using platform::DataSet;
 using platform::GridColumn;
 
@@ -508,6 +511,32 @@ private slots:
         teclear(*v, "IMPRESORA ROTULOS", "7");
         QCOMPARE(valor(*v, "IMPRESORA ROTULOS"), QString("7"));
         QVERIFY(pendientes(*v));
+    }
+
+    // Spanish titles; "Predeterminada" whole in its cell beside the button
+    // and in its own drop-down list.
+    void titulosYPredeterminadaEnteros() {
+        auto v = abrirVisible();
+        QVERIFY(v);
+        elegir(*v, "FACTURACION", "IMPRESION");
+        DataGrid* grilla = v->DBGridEh1;
+        QCOMPARE(grilla->columnTitle(v->Cconfigura->fieldIndex("CONF_POSIBLES")),
+                 QString("Valores posibles"));
+        QCOMPARE(grilla->columnTitle(v->Cconfigura->fieldIndex("CONF_AYUDA")), QString("Ayuda"));
+        const int f = v->Cconfigura->fieldIndex("CONF_VALOR");
+        const QFontMetrics fm = grilla->fontMetrics();
+        QVERIFY(grilla->horizontalHeader()->sectionSize(f) >=
+                fm.horizontalAdvance("Predeterminada") + grilla->editButtonWidth() + 6);
+        QVERIFY(grilla->horizontalHeader()->sectionSize(f) >= 70);
+
+        ir(*v, "IMPRESORA FACTURAS");
+        grilla->setCurrentIndex(celdaValor(*v, "IMPRESORA FACTURAS"));
+        QTest::keyClick(grilla, Qt::Key_Down, Qt::AltModifier);
+        auto* lista = grilla->findChild<QComboBox*>();
+        QVERIFY(lista);
+        QTRY_VERIFY(lista->view()->isVisible());
+        QVERIFY(lista->view()->viewport()->width() >= lista->view()->sizeHintForColumn(0));
+        lista->hidePopup();
     }
 
     void busquedaEnTodosLosModulos() {

@@ -2,9 +2,11 @@
 // footer sums, check boxes, search, the permitted actions and cell editing.
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridprinter.h"
 #include "platform/ui/guard.h"
 #include "support/datosgrid.h"
 #include "support/fakedialogs.h"
+#include "support/lectores.h"
 #include "support/testmain.h"
 
 #include <QClipboard>
@@ -13,8 +15,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using platform::DataGrid;
@@ -135,50 +139,150 @@ private slots:
         grid->setFooterVisible(true);
         grid->recalcFooter();
         // 1000 × 0.10 + 90071992547409.92: a sum in doubles misses the cents.
-        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
+        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90.071.992.547.509,92"));
+        {
+            // A workstation set to another region shows its own separators.
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            const auto volver = qScopeGuard([] {
+                QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+            });
+            grid->recalcFooter();
+            QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
+            QCOMPARE(grid->displayText(1000, campo("VALOR")),
+                     QStringLiteral("90,071,992,547,409.92"));
+        }
+        grid->recalcFooter();
         QCOMPARE(grid->footerText("ID"), QString());
         QVERIFY(grid->findChild<QWidget*>(QStringLiteral("Footer"))->isVisible());
-        QCOMPARE(grid->displayText(1000, campo("VALOR")), QStringLiteral("90,071,992,547,409.92"));
+        QCOMPARE(grid->displayText(1000, campo("VALOR")), QStringLiteral("90.071.992.547.409,92"));
         grid->setFilterRowVisible(true);
         grid->setFilterText("VALOR", "<1");
         QCOMPARE(datos->rowCount(), 1000);
-        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("100.00"));
+        QCOMPARE(grid->footerText("VALOR"), QStringLiteral("100,00"));
     }
 
+    // The format's "," and "." are the locale's: a US workstation, and the
+    // Spanish one the tests run on.
     void formatoDecimal_data() {
         QTest::addColumn<QString>("formato");
         QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QString>("estadounidense");
+        QTest::addColumn<QString>("colombiano");
         QTest::newRow("miles") << "#,###.00"
                                << "1234.5"
-                               << "1,234.50";
+                               << "1,234.50"
+                               << "1.234,50";
         QTest::newRow("millones negativos") << "#,###.00"
                                             << "-1234567.891"
-                                            << "-1,234,567.89";
+                                            << "-1,234,567.89"
+                                            << "-1.234.567,89";
         QTest::newRow("redondeo lleva") << "#,###.00"
                                         << "999.995"
-                                        << "1,000.00";
+                                        << "1,000.00"
+                                        << "1.000,00";
         QTest::newRow("sin entero obligatorio") << "#,###.00"
                                                 << "0.1"
-                                                << ".10";
+                                                << ".10"
+                                                << ",10";
         QTest::newRow("cero obligatorio") << "#,##0.00"
                                           << "0.1"
-                                          << "0.10";
+                                          << "0.10"
+                                          << "0,10";
         QTest::newRow("negativo que redondea a cero") << "#,##0.00"
                                                       << "-0.004"
-                                                      << "0.00";
+                                                      << "0.00"
+                                                      << "0,00";
         QTest::newRow("entero") << "#,###"
                                 << "1234567"
-                                << "1,234,567";
+                                << "1,234,567"
+                                << "1.234.567";
         QTest::newRow("sin miles") << "0.000"
                                    << "12.3456"
-                                   << "12.346";
+                                   << "12.346"
+                                   << "12,346";
     }
     void formatoDecimal() {
         QFETCH(QString, formato);
         QFETCH(QString, valor);
-        QFETCH(QString, esperado);
-        QCOMPARE(platform::formatDecimal(formato, valor), esperado);
+        QFETCH(QString, estadounidense);
+        QFETCH(QString, colombiano);
+        const QLocale eeuu(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(platform::formatDecimal(formato, valor, eeuu), estadounidense);
+        QCOMPARE(platform::formatDecimal(formato, valor), colombiano);
+    }
+
+    // Numbers, dates and sums open whole, whatever width a window gave the
+    // column, also fitted to a narrow grid, and cannot be narrowed by hand;
+    // a long text is capped and keeps its ellipsis.
+    void columnasMuestranNumerosFechasYSumasEnteros() {
+        abrir(QStringLiteral("select id, nombre, valor * 5171.2 as monto, fecha, nota "
+                             "from prueba_grid order by id"));
+        QList<GridColumn> columnas;
+        for (const char* nombre : {"ID", "NOMBRE", "MONTO", "FECHA", "NOTA"}) {
+            GridColumn c;
+            c.field = QString::fromLatin1(nombre);
+            c.width = 30;
+            columnas << c;
+        }
+        columnas[2].displayFormat = columnas[2].footerFormat = QStringLiteral("#,###.00");
+        columnas[2].footerSum = true;
+        grid->setColumns(columnas);
+        grid->setFooterVisible(true);
+        QCOMPARE(grid->footerText("MONTO"), QStringLiteral("523.401.715,20"));
+
+        QHeaderView* h = grid->horizontalHeader();
+        const QFontMetrics fm = grid->fontMetrics();
+        const int margen = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const auto entero = [&](const QString& texto, int f) {
+            const int ancho = h->sectionSize(f) - 1 - 2 * margen;
+            return fm.elidedText(texto, Qt::ElideRight, ancho) == texto;
+        };
+        const auto todoEntero = [&] {
+            for (const char* nombre : {"ID", "MONTO", "FECHA"})
+                for (int r = 0; r < datos->rowCount(); ++r)
+                    if (!entero(grid->displayText(r, campo(nombre)), campo(nombre)))
+                        return false;
+            return fm.horizontalAdvance(grid->footerText("MONTO")) + 7 <=
+                   h->sectionSize(campo("MONTO"));
+        };
+        QVERIFY(todoEntero());
+        QVERIFY(entero(QStringLiteral("Ñandú \"comillas\""), campo("NOMBRE")));
+        QVERIFY(h->sectionSize(campo("NOTA")) <= fm.averageCharWidth() * 50);
+
+        grid->resize(200, 300);
+        grid->setFitColumnsToWidth(true);
+        QVERIFY(todoEntero());
+        grid->setFitColumnsToWidth(false);
+        h->resizeSection(campo("MONTO"), 20); // as a drag of the title's edge
+        h->resizeSection(campo("FECHA"), 20);
+        QVERIFY(todoEntero());
+    }
+
+    // On paper every value is whole: dates and amounts on one line, a text
+    // wraps (a 600-letter word anywhere), on a narrow page with many columns.
+    void impresionNoCortaValores() {
+        abrir(QStringLiteral(
+            "select id, nombre, fecha, valor * 5171.2 as monto, fecha as otra, "
+            "valor as valor2, nombre as nombre2, nota from prueba_grid order by id"));
+        GridColumn& monto = grid->column("MONTO");
+        monto.displayFormat = monto.footerFormat = QStringLiteral("#,###.00");
+        monto.footerSum = true;
+        grid->setFooterVisible(true);
+        grid->applyColumns();
+        QTemporaryDir carpeta;
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setPageSize(QPageSize(QPageSize::A5));
+        impresora.setOutputFileName(carpeta.filePath("grilla.pdf"));
+        platform::GridPrinter printer;
+        printer.setGrid(grid.get());
+        printer.print(impresora);
+        const QString texto = lectores::textoPdf(carpeta.filePath("grilla.pdf"));
+        for (const char* valor :
+             {"15/01/2026", "01/02/2026", "31/12/2026", "30/06/2025", "6.383.846,40", "-103.682,56",
+              "517.120.000,00", "523.401.715,20", "100000.00"})
+            QVERIFY2(texto.contains(QString::fromUtf8(valor)), valor);
+        QCOMPARE(texto.count(QChar(0xE9)), 600);
     }
 
     void seleccionarTodoSoloSiSePermite_data() {

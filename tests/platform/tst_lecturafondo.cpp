@@ -126,7 +126,7 @@ private slots:
         });
         QCOMPARE(leer(lector).first, Outcome::Complete);
         QCOMPARE(datos.rowCount(), kFilas / 3);
-        QCOMPARE(datos.heldRows(), kFilas);
+        QCOMPARE(datos.storedRowCount(), kFilas);
         for (int r = 1; r < datos.rowCount(); ++r)
             QVERIFY(datos.valueAt(r - 1, 0).toInt() > datos.valueAt(r, 0).toInt());
         QVERIFY(actualAlLlegar > 0);

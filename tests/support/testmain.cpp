@@ -3,6 +3,7 @@
 #include "platform/ui/application.h"
 #include "support/fakedialogs.h"
 
+#include <QLocale>
 #include <QTest>
 
 namespace prueba {
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     platform::Application app(argc, argv);
     platform::installSpanishTranslations();
+    // A Spanish workstation, whatever the machine running the tests says:
+    // numbers as 1.234,50 and times with "a. m." and "p. m.".
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
     QStringList args = app.arguments();
     QString solo;
     const qsizetype at = args.indexOf(QStringLiteral("-class"));

@@ -208,7 +208,7 @@ private slots:
         QVERIFY2(estadoAlPrincipio.startsWith("Leyendo… ") && estadoAlPrincipio.endsWith(" filas"),
                  qPrintable(estadoAlPrincipio));
         QCOMPARE(v->CRepAuditor->rowCount(), kFilasLargas);
-        QCOMPARE(v->LEstado->text(), QString("120,000 filas"));
+        QCOMPARE(v->LEstado->text(), QString("120.000 filas"));
         QVERIFY(!v->Panel5->isVisible());
         QVERIFY(!v->BCancelar->isVisible());
         QVERIFY(FakeDialogs::actual().textos().isEmpty());
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(enCurso("from larga a cross join larga b"), 0);
         QVERIFY(v->CRepAuditor->rowCount() > 0);
         QVERIFY(!v->CRepAuditor->complete());
-        QVERIFY2(QRegularExpression("^Consulta cancelada: [\\d,]+ filas leídas \\(resultado "
+        QVERIFY2(QRegularExpression("^Consulta cancelada: [\\d.]+ filas leídas \\(resultado "
                                     "incompleto\\)$")
                      .match(v->LEstado->text())
                      .hasMatch(),
@@ -281,12 +281,12 @@ private slots:
         QCOMPARE(v->CRepAuditor->rowCount(), 1000);
         QVERIFY(!v->CRepAuditor->complete());
         QCOMPARE(FakeDialogs::actual().textos(),
-                 QStringList{"La consulta devuelve más de 1,000 filas, el máximo de filas de esta "
-                             "ventana. Se muestran las primeras 1,000 y no se leyó el resto, para "
+                 QStringList{"La consulta devuelve más de 1.000 filas, el máximo de filas de esta "
+                             "ventana. Se muestran las primeras 1.000 y no se leyó el resto, para "
                              "no agotar la memoria. Para ver más, aumente el máximo de filas o "
                              "acote la consulta."});
         QCOMPARE(v->LEstado->text(),
-                 QString("Resultado incompleto: se leyeron las primeras 1,000 filas (máximo de "
+                 QString("Resultado incompleto: se leyeron las primeras 1.000 filas (máximo de "
                          "filas)"));
         v->close();
     }

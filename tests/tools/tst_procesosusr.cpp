@@ -189,11 +189,12 @@ private slots:
             exacto("select sum(fact_total) from facturas where fact_fecha between ? and ?",
                    {v->EFecIni->date(), v->EFecFin->date()});
         QCOMPARE(platform::scaledToText(suma, 2), esperado);
-        // The footer shows that sum to the cent, in the column's format.
+        // The footer shows that sum to the cent, in the column's format with
+        // the workstation's separators.
         const QString pie = v->DBGridEh1->footerText("TOTAL");
-        QVERIFY2(QRegularExpression("^\\d{1,3}(,\\d{3})*\\.\\d\\d$").match(pie).hasMatch(),
+        QVERIFY2(QRegularExpression("^\\d{1,3}(\\.\\d{3})*,\\d\\d$").match(pie).hasMatch(),
                  qPrintable(pie));
-        QCOMPARE(QString(pie).remove(','), esperado);
+        QCOMPARE(QString(pie).remove('.').replace(',', '.'), esperado);
         QCOMPARE(v->DBGridEh1->footerText("VENDEDOR_NOMBRE"), QString());
         QVERIFY(!v->DBGridEh1->footerText("FACTURAS").isEmpty());
         v->close();
@@ -208,7 +209,11 @@ private slots:
         QVERIFY(generar(v));
         QCOMPARE(v->DBGridEh1->footerToolTip(),
                  QString("Total: suma de 3 filas leídas (todo el resultado)."));
-        const QString todas = QString(v->DBGridEh1->footerText("TOTAL")).remove(',');
+        // The footer's text as a plain decimal (the workstation's separators).
+        const auto pie = [v] {
+            return QString(v->DBGridEh1->footerText("TOTAL")).remove('.').replace(',', '.');
+        };
+        const QString todas = pie();
         const int total = v->CProcusr->fieldIndex("TOTAL");
         QTRY_VERIFY(
             v->DBGridEh1->horizontalHeader()->sectionSize(total) >
@@ -220,12 +225,12 @@ private slots:
         QCOMPARE(v->DBGridEh1->footerToolTip(),
                  QString("Total filtrado: suma de 1 fila que deja ver el filtro, de 3 filas "
                          "leídas (todo el resultado)."));
-        QCOMPARE(QString(v->DBGridEh1->footerText("TOTAL")).remove(','),
+        QCOMPARE(pie(),
                  exacto("select sum(f.fact_total) from facturas f join vendedores v on "
                         "v.vend_cod = f.vend_cod where v.vend_nombre = 'Camila O''Neill' and "
                         "f.fact_fecha between ? and ?",
                         {v->EFecIni->date(), v->EFecFin->date()}));
-        QVERIFY(QString(v->DBGridEh1->footerText("TOTAL")).remove(',') != todas);
+        QVERIFY(pie() != todas);
         v->close();
     }
 

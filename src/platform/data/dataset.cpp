@@ -786,6 +786,7 @@ bool DataSet::hasCalcFields() const {
 
 void DataSet::beginAppending(const QList<FieldDef>& fields) {
     close();
+    ++generation_;
     emit aboutToReset();
     takeFields(fields);
     store_ = std::make_unique<Store>(fields_);
@@ -917,6 +918,7 @@ QString DataSet::sumText(int field) const {
 
 void DataSet::createDataSet() {
     close();
+    ++generation_;
     emit aboutToReset();
     store_ = std::make_unique<Store>(fields_);
     status_.clear();
@@ -937,6 +939,7 @@ void DataSet::close() {
     if (!isOpen())
         return;
     emit aboutToReset();
+    ++generation_;
     state_ = State::Inactive;
     store_.reset();
     status_.clear();

@@ -111,8 +111,11 @@ public:
 
     // Rows as seen through the filter and the sort order.
     int rowCount() const;
-    // Rows held, whether the filter shows them or not.
-    int heldRows() const { return int(natural_.size()); }
+    // Every row held, whatever the filter says.
+    int storedRowCount() const { return int(natural_.size()); }
+    // Changes whenever the rows held are replaced (closed, opened again):
+    // views keep what they worked out from the rows until it changes.
+    quint64 generation() const { return generation_; }
     bool isEmpty() const { return rowCount() == 0; }
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
@@ -257,6 +260,7 @@ private:
     QString updateTable_;
 
     State state_ = State::Inactive;
+    quint64 generation_ = 0;
     bool fetching_ = false;
     bool appending_ = false;
     bool complete_ = false;

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -51,12 +52,12 @@ QString incremented(QString digits) {
     return QLatin1Char('1') + digits;
 }
 
-QString groupThousands(const QString& digits) {
+QString groupThousands(const QString& digits, const QString& separator) {
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
+            out += separator;
         out += digits[i];
     }
     return out;
@@ -64,7 +65,7 @@ QString groupThousands(const QString& digits) {
 
 } // namespace
 
-QString formatDecimal(const QString& format, const QString& decimalText) {
+QString formatDecimal(const QString& format, const QString& decimalText, const QLocale& locale) {
     const QString pattern = format.section(QLatin1Char(';'), 0, 0);
     const qsizetype dotAt = pattern.indexOf(QLatin1Char('.'));
     const QString intPattern = dotAt < 0 ? pattern : pattern.left(dotAt);
@@ -95,12 +96,12 @@ QString formatDecimal(const QString& format, const QString& decimalText) {
         whole.isEmpty() && !fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
     whole = whole.rightJustified(minInt, QLatin1Char('0'));
     if (thousands)
-        whole = groupThousands(whole);
+        whole = groupThousands(whole, locale.groupSeparator());
     while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     QString out = whole;
     if (!fraction.isEmpty())
-        out += QLatin1Char('.') + fraction;
+        out += locale.decimalPoint() + fraction;
     if (out.isEmpty())
         out = QStringLiteral("0");
     return negative && !zero ? QLatin1Char('-') + out : out;
@@ -379,6 +380,10 @@ public:
             combo->setEditable(true);
             combo->addItems(c->pickList);
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // The list shows every entry whole, however narrow the cell.
+            combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) +
+                                           combo->view()->verticalScrollBar()->sizeHint().width() +
+                                           2 * combo->view()->frameWidth());
             // A typed text is kept as typed: no entry of another case replaces it.
             if (combo->completer())
                 combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
@@ -761,12 +766,128 @@ int DataGrid::defaultWidth(int field) const {
     else if (f.kind == FieldKind::DateTime)
         chars = 19;
     const QFontMetrics fm = fontMetrics();
-    const int title = fm.horizontalAdvance(columnTitle(field)) + 24;
-    // Digits are wider than the average character: numbers and dates are
-    // measured as digits, so that a full value is not cut.
-    const int room = f.isText() ? fm.averageCharWidth() * chars
-                                : fm.horizontalAdvance(QString(chars, QLatin1Char('0')));
-    return std::max(room + 10, title);
+    return std::max(fm.averageCharWidth() * chars + 10, neededWidth(field));
+}
+
+namespace {
+// Texts wider than this many average characters keep their ellipsis and tool tip.
+constexpr int kTextCapChars = 50;
+// Rows looked at for the longest texts; numbers and dates look at every row.
+constexpr int kTextSampleRows = 5000;
+// The longest texts by length that are measured with the font.
+constexpr int kTextCandidates = 16;
+} // namespace
+
+bool DataGrid::showsWhole(int field) const {
+    const FieldKind kind = dataSet_->field(field).kind;
+    return dataSet_->field(field).isNumber() || kind == FieldKind::Date ||
+           kind == FieldKind::Time || kind == FieldKind::DateTime;
+}
+
+// A cell's width for a text: the item delegate's margins and the grid line.
+int DataGrid::cellWidth(const QString& text) const {
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 3;
+}
+
+int DataGrid::editButtonWidth() const {
+    return std::min(verticalHeader()->defaultSectionSize(), 18);
+}
+
+int DataGrid::neededWidth(int field) const {
+    const GridColumn* c = columnForField(field);
+    int width = fontMetrics().horizontalAdvance(columnTitle(field)) + 24;
+    if (c && c->isCheckBox())
+        return width;
+    int content = contentWidth(field);
+    if (c && c->button != GridColumn::Button::None)
+        content += editButtonWidth();
+    width = std::max(width, content);
+    if (c && c->footerSum)
+        width = std::max(width, cellWidth(footerText(c->field)) + 4);
+    return width;
+}
+
+// A column's width when it opens: its own (or the default), grown to show
+// its values; a maximum narrows only texts, which keep their tool tip.
+int DataGrid::openingWidth(const GridColumn& c, int field) const {
+    int w = std::max(c.width > 0 ? c.width : defaultWidth(field), neededWidth(field));
+    if (c.isCheckBox())
+        w = std::max(w, 35);
+    w = std::max(w, c.minWidth);
+    if (c.maxWidth > 0 && !showsWhole(field))
+        w = std::min(w, c.maxWidth);
+    return w;
+}
+
+// Narrower than this a column is not made, by fitting or by hand: a number,
+// a date or a sum cut would be a wrong value on screen.
+int DataGrid::smallestWidth(const GridColumn* c, int field) const {
+    const int own = c ? c->minWidth : 0;
+    return showsWhole(field) ? std::max(own, neededWidth(field)) : own;
+}
+
+int DataGrid::contentWidth(int field) const {
+    if (!dataSet_ || !dataSet_->isOpen() || field < 0 || field >= dataSet_->fieldCount())
+        return 0;
+    const QPair<quint64, int> key{dataSet_->generation(), dataSet_->storedRowCount()};
+    if (widthsFor_ != key) {
+        contentWidths_.clear();
+        widthsFor_ = key;
+    }
+    if (const auto known = contentWidths_.constFind(field); known != contentWidths_.cend())
+        return *known;
+    const FieldDef& def = dataSet_->field(field);
+    const int rows = dataSet_->rowCount();
+    QList<int> candidates; // rows whose display text may be the widest
+    if (def.kind == FieldKind::Float) {
+        int low = -1, high = -1;
+        for (int r = 0; r < rows; ++r) {
+            if (dataSet_->isNullAt(r, field))
+                continue;
+            const double v = dataSet_->valueAt(r, field).toDouble();
+            if (low < 0 || v < dataSet_->valueAt(low, field).toDouble())
+                low = r;
+            if (high < 0 || v > dataSet_->valueAt(high, field).toDouble())
+                high = r;
+        }
+        candidates << low << high;
+    } else if (def.isNumber()) {
+        int low = -1, high = -1;
+        qint64 lowValue = 0, highValue = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (dataSet_->isNullAt(r, field))
+                continue;
+            const qint64 v = dataSet_->scaledAt(r, field);
+            if (low < 0 || v < lowValue)
+                low = r, lowValue = v;
+            if (high < 0 || v > highValue)
+                high = r, highValue = v;
+        }
+        candidates << low << high;
+    } else if (showsWhole(field)) {
+        // Dates and times: a fixed notation; a few values stand for all.
+        for (int r = 0; r < rows && candidates.size() < 8; ++r)
+            if (!dataSet_->isNullAt(r, field))
+                candidates << r;
+    } else if (def.isText()) {
+        std::vector<std::pair<qsizetype, int>> longest; // length, row
+        for (int r = 0; r < std::min(rows, kTextSampleRows); ++r)
+            longest.emplace_back(dataSet_->textAt(r, field).size(), r);
+        const auto keep = std::min<std::ptrdiff_t>(kTextCandidates, std::ssize(longest));
+        std::partial_sort(longest.begin(), longest.begin() + keep, longest.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::ptrdiff_t i = 0; i < keep; ++i)
+            candidates << longest[i].second;
+    }
+    int width = 0;
+    for (int r : candidates)
+        if (r >= 0)
+            width = std::max(width, cellWidth(displayText(r, field)));
+    if (!showsWhole(field))
+        width = std::min(width, fontMetrics().averageCharWidth() * kTextCapChars);
+    contentWidths_.insert(field, width);
+    return width;
 }
 
 void DataGrid::applyColumns() {
@@ -788,13 +909,7 @@ void DataGrid::applyColumns() {
         if (from != visual)
             header_->moveSection(from, visual);
         ++visual;
-        int w = c.width > 0 ? c.width : defaultWidth(f);
-        if (c.isCheckBox())
-            w = std::max(w, 35);
-        w = std::max(w, c.minWidth);
-        if (c.maxWidth > 0)
-            w = std::min(w, c.maxWidth);
-        header_->resizeSection(f, w);
+        header_->resizeSection(f, openingWidth(c, f));
     }
     if (fitColumns_)
         fitToWidth();
@@ -839,7 +954,7 @@ void DataGrid::fitToWidth() {
             continue;
         }
         fitted << f;
-        base += c && c->width > 0 ? c->width : defaultWidth(f);
+        base += c ? openingWidth(*c, f) : defaultWidth(f);
     }
     if (fitted.isEmpty() || base <= 0)
         return;
@@ -848,11 +963,10 @@ void DataGrid::fitToWidth() {
     applying_ = true;
     for (int f : fitted) {
         const GridColumn* c = columnForField(f);
-        int w = int((c && c->width > 0 ? c->width : defaultWidth(f)) * scale);
-        if (c)
-            w = std::max(w, c->minWidth);
-        if (c && c->maxWidth > 0)
+        int w = int((c ? openingWidth(*c, f) : defaultWidth(f)) * scale);
+        if (c && c->maxWidth > 0 && !showsWhole(f))
             w = std::min(w, c->maxWidth);
+        w = std::max(w, smallestWidth(c, f));
         header_->resizeSection(f, std::max(w, 10));
     }
     applying_ = was;
@@ -866,9 +980,10 @@ void DataGrid::sectionResizedByUser(int logical, int, int newSize) {
     const int ci = columnIndexOfField(logical);
     if (ci >= 0) {
         GridColumn& c = columns_[ci];
-        int w = std::max(newSize, c.minWidth);
-        if (c.maxWidth > 0)
+        int w = newSize;
+        if (c.maxWidth > 0 && !showsWhole(logical))
             w = std::min(w, c.maxWidth);
+        w = std::max(w, smallestWidth(&c, logical));
         c.width = w;
         if (w != newSize) {
             applying_ = true;
@@ -1169,33 +1284,34 @@ void DataGrid::setFooterVisible(bool visible) {
 
 void DataGrid::invalidateFooter() {
     footerDirty_ = true;
-    if (!footerVisible_)
-        return;
-    footer_->update();
-    // Once the events at hand are done (rows may keep arriving), the sums
-    // get the room they need.
-    if (!footerFitPending_) {
-        footerFitPending_ = true;
-        QTimer::singleShot(0, this, &DataGrid::fitFooterSums);
+    if (footerVisible_)
+        footer_->update();
+    // Rows that arrive after the columns opened (a reading in the
+    // background) may hold wider amounts and dates, and sums grow: once the
+    // events at hand are done, the columns get the room they need; while
+    // rows keep arriving, twice a second at most.
+    if (!fitPending_ && dataSet_ && dataSet_->isOpen()) {
+        fitPending_ = true;
+        QTimer::singleShot(dataSet_->appending() ? 500 : 0, this, &DataGrid::widenToValues);
     }
 }
 
-void DataGrid::fitFooterSums() {
-    footerFitPending_ = false;
-    const QFontMetrics fm = fontMetrics();
-    for (GridColumn& c : columns_) {
-        if (!c.footerSum)
+void DataGrid::widenToValues() {
+    fitPending_ = false;
+    if (!dataSet_ || !dataSet_->isOpen() || applying_)
+        return;
+    for (int f = 0; f < header_->count() && f < dataSet_->fieldCount(); ++f) {
+        const GridColumn* c = columnForField(f);
+        if (header_->isSectionHidden(f) || !c || !(showsWhole(f) || c->footerSum))
             continue;
-        const int f = dataSet_ ? dataSet_->fieldIndex(c.field) : -1;
-        const QString text = footerText(c.field);
-        if (f < 0 || text.isEmpty())
-            continue;
-        const int needed = fm.horizontalAdvance(text) + 10;
+        const int needed = smallestWidth(c, f);
         if (header_->sectionSize(f) < needed) {
-            c.width = needed;
+            applying_ = true;
             header_->resizeSection(f, needed);
+            applying_ = false;
         }
     }
+    layoutBars();
 }
 
 void DataGrid::recalcFooter() {
@@ -1252,7 +1368,7 @@ QString DataGrid::footerToolTip() const {
                   .arg(shown == 1 ? QStringLiteral("1 fila")
                                   : formatDecimal(QStringLiteral("#,##0"), QString::number(shown)) +
                                         QStringLiteral(" filas"),
-                       rows(dataSet_->heldRows()));
+                       rows(dataSet_->storedRowCount()));
     } else {
         tip = QStringLiteral("Total: suma de %1").arg(rows(dataSet_->rowCount()));
     }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QLocale>
 #include <QStringList>
 #include <QTableView>
 #include <vector>
@@ -144,6 +145,10 @@ public:
                   bool forward = true);
     void showFindDialog();
 
+    // Width a cell needs to show a text whole, and the width of the edit
+    // button of a cell.
+    int cellWidth(const QString& text) const;
+    int editButtonWidth() const;
     // Text a cell shows (display format, check box as its value).
     QString displayText(int row, int field) const;
     // A cell's edit button area (valid only on the current cell of a column
@@ -189,12 +194,19 @@ private:
     void rebuildFieldMap();
     void autoColumnsFromFields();
     int defaultWidth(int field) const;
+    // Width that shows a field's values whole: numbers, dates and times
+    // always, texts up to a cap; the title and the footer sum too.
+    int neededWidth(int field) const;
+    int contentWidth(int field) const;
+    bool showsWhole(int field) const;
+    int openingWidth(const GridColumn& column, int field) const;
+    int smallestWidth(const GridColumn* column, int field) const;
     void fitToWidth();
     void sectionResizedByUser(int logical, int oldSize, int newSize);
     void sectionMovedByUser(int logical, int oldVisual, int newVisual);
     void applyFilters();
     void invalidateFooter();
-    void fitFooterSums(); // widens the columns whose sums do not fit
+    void widenToValues(); // columns of amounts, dates and sums as wide as their values
     bool incrementalSearch(const QString& typed);
     void layoutBars();
 
@@ -208,8 +220,10 @@ private:
     std::vector<int> fieldColumn_;    // field index -> index in columns_
     QHash<QString, QString> filters_; // upper-case field name -> filter text
     mutable bool footerDirty_ = true;
-    bool footerFitPending_ = false;
+    bool fitPending_ = false;
     mutable QHash<int, QString> footerCache_;
+    mutable QHash<int, int> contentWidths_;                  // field -> width of its widest value
+    mutable QPair<quint64, int> widthsFor_{~quint64(0), -1}; // generation, rows held
     QString search_;
     qint64 lastSearchKey_ = 0;
     GridHeader* header_ = nullptr;
@@ -220,7 +234,10 @@ private:
 };
 
 // Number in a display format of the old kind: "#,###.00", "#,##0.00",
-// "0.000", "#,###". The value is a plain decimal text ("-1234.5").
-QString formatDecimal(const QString& format, const QString& decimalText);
+// "0.000", "#,###". The value is a plain decimal text ("-1234.5"); the
+// format's "," and "." stand for the locale's group separator and decimal
+// point (the workstation's, unless told otherwise).
+QString formatDecimal(const QString& format, const QString& decimalText,
+                      const QLocale& locale = QLocale());
 
 } // namespace platform

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextOption>
 #include <functional>
+#include <numeric>
 
 namespace platform {
 
@@ -60,30 +62,115 @@ private:
 
 } // namespace
 
+namespace {
+
+// Cell texts wrap at word boundaries, or anywhere when one word is wider
+// than its column: a value is never clipped.
+QTextOption cellOption(Qt::Alignment alignment) {
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// Widths of the printed columns. A number, a date or a sum keeps its whole
+// text on one line; a text may wrap but no narrower than its longest word
+// (up to a third of the page). What is left is shared out by how much more
+// each column would like; when even the narrowest widths do not fit, the
+// font gets smaller.
+struct ColumnFit {
+    QList<double> narrowest;
+    QList<double> natural;
+};
+
+} // namespace
+
 void GridPrinter::print(QPrinter& printer) const {
     QPainter painter;
     if (!painter.begin(&printer))
         return;
     const double dot = printer.resolution() / 25.4; // pixels per millimetre
-    const QFont bold = [this] {
-        QFont f = font_;
-        f.setBold(true);
-        return f;
-    }();
     const QFontMetricsF plain(font_, &printer);
     const double pad = 0.8 * dot;
 
     QList<int> fields;
-    QList<double> widths;
     QStringList titles;
     const DataSet* ds = grid_ ? grid_->dataSet() : nullptr;
     if (ds && ds->isOpen()) {
         for (const auto& [field, title] : grid_->visibleColumns()) {
             fields << field;
             titles << title;
-            widths << grid_->horizontalHeader()->sectionSize(field);
         }
     }
+    const int rows = ds && ds->isOpen() ? ds->rowCount() : 0;
+    QList<QStringList> cells(fields.size()); // per column: every row's text
+    QStringList footer;
+    for (qsizetype c = 0; c < fields.size(); ++c) {
+        cells[c].reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            cells[c] << grid_->displayText(r, fields[c]);
+        const GridColumn* column = grid_->columnForField(fields[c]);
+        footer << (column && grid_->footerVisible() ? grid_->footerText(column->field) : QString());
+    }
+    const auto keptWhole = [&](qsizetype c) {
+        const FieldKind kind = ds->field(fields[c]).kind;
+        return ds->field(fields[c]).isNumber() || kind == FieldKind::Date ||
+               kind == FieldKind::Time || kind == FieldKind::DateTime;
+    };
+
+    const double pageWidth = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    auto measure = [&](const QFont& font) {
+        const QFontMetricsF fm(font, &printer);
+        QFont boldFont = font;
+        boldFont.setBold(true);
+        const QFontMetricsF bold(boldFont, &printer);
+        ColumnFit fit;
+        const double widestWord = pageWidth / 3;
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            double whole = fm.horizontalAdvance(footer[c]);
+            double word = 0;
+            for (const QString& part : titles[c].split(QLatin1Char(' ')))
+                word = std::max(word, bold.horizontalAdvance(part));
+            whole = std::max(whole, bold.horizontalAdvance(titles[c]));
+            for (const QString& text : cells[c]) {
+                whole = std::max(whole, fm.horizontalAdvance(text));
+                if (!keptWhole(c))
+                    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        word = std::max(word, std::min(widestWord, fm.horizontalAdvance(part)));
+            }
+            const double narrowest = keptWhole(c) ? whole : std::min(word, whole);
+            fit.narrowest << narrowest + 2 * pad + 1;
+            fit.natural << whole + 2 * pad + 1;
+        }
+        return fit;
+    };
+    QFont font = font_;
+    ColumnFit fit = measure(font);
+    const auto sum = [](const QList<double>& list) {
+        return std::accumulate(list.cbegin(), list.cend(), 0.0);
+    };
+    while (sum(fit.narrowest) > pageWidth && font.pointSizeF() > 5) {
+        font.setPointSizeF(std::max(5.0, font.pointSizeF() * pageWidth / sum(fit.narrowest) - 0.1));
+        fit = measure(font);
+    }
+    QList<double> widths = fit.narrowest;
+    const double spare = pageWidth - sum(widths);
+    const double wanted = sum(fit.natural) - sum(fit.narrowest);
+    for (qsizetype c = 0; c < widths.size() && spare > 0; ++c) {
+        if (wanted > 0)
+            widths[c] += std::min(spare, wanted) * (fit.natural[c] - fit.narrowest[c]) / wanted;
+        if (wanted < spare) // every value on one line: the rest shared out evenly
+            widths[c] += (spare - wanted) / widths.size();
+    }
+    QList<double> columnX;
+    for (double x = 0; double w : widths) {
+        columnX << x;
+        x += w;
+    }
+    const QFont bold = [&font] {
+        QFont f = font;
+        f.setBold(true);
+        return f;
+    }();
 
     auto drawLine = [&](PageWriter& w, const Line& line) {
         double total = 0, height = 0;
@@ -110,50 +197,35 @@ void GridPrinter::print(QPrinter& printer) const {
         w.y += height;
     };
 
-    // Columns fitted to the page width.
-    QList<double> columnX;
-    auto fit = [&](double pageWidth) {
-        double total = 0;
-        for (double c : widths)
-            total += c;
-        columnX.clear();
-        double x = 0;
-        for (double& c : widths) {
-            columnX << x;
-            c = total > 0 ? c * pageWidth / total : 0;
-            x += c;
-        }
-    };
-
-    auto rowHeight = [&](const QStringList& texts, const QFont& font) {
-        const QFontMetricsF fm(font, &printer);
-        double h = fm.height();
-        for (int c = 0; c < texts.size(); ++c) {
-            const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, widths[c] - 2 * pad), 1e6),
-                                             Qt::TextWordWrap, texts[c]);
-            h = std::max(h, r.height());
+    auto rowHeight = [&](const QStringList& texts, const QFont& rowFont) {
+        painter.setFont(rowFont);
+        double h = QFontMetricsF(rowFont, &printer).height();
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            const QRectF room(0, 0, std::max(1.0, widths[c] - 2 * pad), 1e9);
+            h = std::max(h,
+                         painter.boundingRect(room, texts[c], cellOption(Qt::AlignLeft)).height());
         }
         return h + 2 * pad;
     };
 
-    auto drawRow = [&](PageWriter& w, const QStringList& texts, const QFont& font,
+    auto drawRow = [&](PageWriter& w, const QStringList& texts, const QFont& rowFont,
                        const QList<QColor>& fills, const QList<Qt::Alignment>& aligns) {
-        const double h = rowHeight(texts, font);
-        painter.setFont(font);
-        for (int c = 0; c < texts.size(); ++c) {
+        const double h = rowHeight(texts, rowFont);
+        painter.setFont(rowFont);
+        for (qsizetype c = 0; c < texts.size(); ++c) {
             const QRectF cell(columnX[c], w.y, widths[c], h);
             if (c < fills.size() && fills[c].isValid())
                 painter.fillRect(cell, fills[c]);
             painter.setPen(QPen(Qt::black, 0));
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(pad, pad, -pad, -pad),
-                             int(aligns.value(c, Qt::AlignLeft)) | Qt::TextWordWrap, texts[c]);
+            painter.drawText(cell.adjusted(pad, pad, -pad, -pad), texts[c],
+                             cellOption(aligns.value(c, Qt::AlignLeft)));
         }
         w.y += h;
     };
 
     QList<QColor> titleFills;
-    for (int c = 0; c < titles.size(); ++c)
+    for (qsizetype c = 0; c < titles.size(); ++c)
         titleFills << QColor(0xE0, 0xE0, 0xE0);
     QList<Qt::Alignment> centred(titles.size(), Qt::AlignHCenter);
 
@@ -175,7 +247,6 @@ void GridPrinter::print(QPrinter& printer) const {
         titlesOnPage = false;
     };
     PageWriter w(printer, pageStart, plain.height() + 3 * dot);
-    fit(w.width_);
 
     for (const QString& t : title_)
         drawLine(w, Line{{Piece{t, font_}}, Qt::AlignHCenter});
@@ -192,28 +263,25 @@ void GridPrinter::print(QPrinter& printer) const {
     QList<Qt::Alignment> aligns;
     for (int f : fields)
         aligns << (ds->field(f).isNumber() ? Qt::AlignRight : Qt::AlignLeft);
-    const int rows = ds && ds->isOpen() ? ds->rowCount() : 0;
     QStringList texts;
     for (int r = 0; r < rows; ++r) {
         texts.clear();
-        for (int f : fields)
-            texts << grid_->displayText(r, f);
-        const double h = rowHeight(texts, font_);
+        for (qsizetype c = 0; c < fields.size(); ++c)
+            texts << cells[c][r];
+        const double h = rowHeight(texts, font);
         w.ensure(h + (titlesOnPage ? 0 : rowHeight(titles, bold)));
         ensureTitles();
-        drawRow(w, texts, font_, {}, aligns);
+        drawRow(w, texts, font, {}, aligns);
     }
     if (grid_ && grid_->footerVisible() && !fields.isEmpty()) {
-        texts.clear();
         QList<QColor> fills;
         for (int f : fields) {
             const GridColumn* c = grid_->columnForField(f);
-            texts << (c ? grid_->footerText(c->field) : QString());
             fills << (c ? c->footerColor : QColor());
         }
-        w.ensure(rowHeight(texts, font_));
+        w.ensure(rowHeight(footer, font));
         ensureTitles();
-        drawRow(w, texts, font_, fills, QList<Qt::Alignment>(fields.size(), Qt::AlignRight));
+        drawRow(w, footer, font, fills, QList<Qt::Alignment>(fields.size(), Qt::AlignRight));
     }
     ensureTitles();
     for (const Line& line : after_)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <climits>
 #include <cmath>
 
@@ -139,7 +140,8 @@ private:
             if (what == QLatin1String("fecha"))
                 return context_.now.date().toString(context_.dateFormat);
             if (what == QLatin1String("hora"))
-                return context_.now.time().toString(context_.timeFormat);
+                // The workstation's AM/PM markers.
+                return QLocale().toString(context_.now.time(), context_.timeFormat);
             return extra.value(what);
         }
         if (row_ >= 0) {
