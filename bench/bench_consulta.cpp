@@ -109,17 +109,22 @@ QString guion(const QTemporaryDir& carpeta, const QString& sql) {
     return ruta;
 }
 
+// Starts isql-fb on `sql` as the server's administrator.
+void iniciarIsql(QProcess& isql, const QTemporaryDir& carpeta, const QString& base,
+                 const QString& sql) {
+    isql.setProcessEnvironment(entornoSysdba());
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                QStringLiteral("-i"), guion(carpeta, sql), base});
+}
+
 // isql-fb from its start to the first row line it prints (after the
 // headings and their underline); then it is stopped.
 double isqlPrimeraFila(const QTemporaryDir& carpeta, const QString& base, const QString& sql) {
     QProcess isql;
-    isql.setProcessEnvironment(entornoSysdba());
-    const QString script = guion(carpeta, sql);
     QElapsedTimer reloj;
     reloj.start();
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-i"), script, base});
+    iniciarIsql(isql, carpeta, base, sql);
     bool subrayado = false;
     double hasta = -1;
     while (hasta < 0 && isql.state() != QProcess::NotRunning) {
@@ -142,14 +147,10 @@ double isqlPrimeraFila(const QTemporaryDir& carpeta, const QString& base, const 
 // isql-fb fetching the whole result to /dev/null.
 double isqlCompleto(const QTemporaryDir& carpeta, const QString& base, const QString& sql) {
     QProcess isql;
-    isql.setProcessEnvironment(entornoSysdba());
     isql.setStandardOutputFile(QProcess::nullDevice());
-    const QString script = guion(carpeta, sql);
     QElapsedTimer reloj;
     reloj.start();
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-i"), script, base});
+    iniciarIsql(isql, carpeta, base, sql);
     isql.waitForFinished(-1);
     return segundos(reloj);
 }

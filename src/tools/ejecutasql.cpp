@@ -332,7 +332,8 @@ void Tfejecutasql::SpeedButton3Click() {
 
 void Tfejecutasql::closeEvent(QCloseEvent* event) {
     if (ejecutando()) {
-        if (!Dialogs::instance().confirm(
+        if (!sesion_.cerrandoPrograma &&
+            !Dialogs::instance().confirm(
                 this, QStringLiteral("El script todavía se está ejecutando. ¿Desea detenerlo y "
                                      "cerrar la ventana?"))) {
             event->ignore();

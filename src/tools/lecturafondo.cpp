@@ -99,7 +99,8 @@ void LecturaFondo::cancelar() {
 bool LecturaFondo::permiteCerrar() {
     if (!leyendo())
         return true;
-    if (!platform::Dialogs::instance().confirm(ventana_, QStringLiteral("¿Cancelar la consulta?")))
+    if (!sesion_.cerrandoPrograma &&
+        !platform::Dialogs::instance().confirm(ventana_, QStringLiteral("¿Cancelar la consulta?")))
         return false;
     cancelar();
     return true;

@@ -155,9 +155,7 @@ private slots:
 
     void numericosExactosYOrden() {
         Connection empresa("empresa");
-        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
-        empresa.setParam("User_Name", "GERENTE");
-        empresa.setParam("password", "gerente");
+        enEmpresa(empresa);
         DataSet datos("CFacturas", &empresa);
         datos.setCommandText(
             "select fact_num, fact_total, fact_fecha from facturas where fact_num <= ?", {30});
@@ -191,9 +189,7 @@ private slots:
             &ok);
         QVERIFY(ok);
         Connection empresa("empresa_grande");
-        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
-        empresa.setParam("User_Name", "GERENTE");
-        empresa.setParam("password", "gerente");
+        enEmpresa(empresa);
         DataSet datos("CGrandes", &empresa);
         datos.setCommandText("select id, monto, nota from grandes");
         datos.setUpdateTable("GRANDES");
@@ -222,9 +218,7 @@ private slots:
     // Sums of decimals beyond what a 64-bit integer holds stay exact.
     void sumaExactaSinDesborde() {
         Connection empresa("empresa_suma");
-        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
-        empresa.setParam("User_Name", "GERENTE");
-        empresa.setParam("password", "gerente");
+        enEmpresa(empresa);
         DataSet datos("CSuma", &empresa);
         datos.setCommandText(
             "select cast(90000000000000000.05 as numeric(18,2)) from rdb$database union all "
@@ -238,6 +232,13 @@ private slots:
     }
 
 private:
+    // Company 001's database as its manager.
+    void enEmpresa(Connection& c) const {
+        c.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
+        c.setParam("User_Name", "GERENTE");
+        c.setParam("password", "gerente");
+    }
+
     static QString leer_en(Connection& c, const QString& sql) {
         DataSet d("Q", &c);
         d.setCommandText(sql);

@@ -50,6 +50,16 @@ class TstConsSql : public QObject {
     }
     std::unique_ptr<platform::Connection> monitor;
 
+    // Minutes of server work before the first row.
+    static constexpr const char* kLarga = "select count(*) from larga a cross join larga b";
+    // Runs kLarga in the console and waits until the server is at it.
+    bool lanzarLarga(Tfconssql* v) {
+        v->Memo1->setPlainText(kLarga);
+        pulsar(v->SpeedButton5);
+        return QTest::qWaitFor([this] { return enCurso(kEnCurso) == 1; }, 20000);
+    }
+    static constexpr const char* kEnCurso = "from larga a cross join larga b";
+
 private slots:
     void initTestCase() {
         sesion.iniciar();
@@ -220,14 +230,12 @@ private slots:
     // for minutes before its first row; the next statement runs at once.
     void cancelarEnElServidor() {
         Tfconssql* v = abrir();
-        v->Memo1->setPlainText("select count(*) from larga a cross join larga b");
-        pulsar(v->SpeedButton5);
-        QTRY_COMPARE_WITH_TIMEOUT(enCurso("from larga a cross join larga b"), 1, 20000);
+        QVERIFY(lanzarLarga(v));
         QVERIFY(v->Panel5->isVisible());
         QVERIFY(v->BCancelar->isVisible());
         pulsar(v->BCancelar);
         QTRY_VERIFY_WITH_TIMEOUT(!v->lectura->leyendo(), 20000);
-        QCOMPARE(enCurso("from larga a cross join larga b"), 0);
+        QCOMPARE(enCurso(kEnCurso), 0);
         QVERIFY(v->LEstado->text().startsWith("Consulta cancelada"));
         QVERIFY(!v->Panel5->isVisible());
         QVERIFY(FakeDialogs::actual().textos().isEmpty());
@@ -242,7 +250,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(v->CRepAuditor->rowCount() > 0, 20000);
         pulsar(v->BCancelar);
         QTRY_VERIFY_WITH_TIMEOUT(!v->lectura->leyendo(), 20000);
-        QCOMPARE(enCurso("from larga a cross join larga b"), 0);
+        QCOMPARE(enCurso(kEnCurso), 0);
         QVERIFY(v->CRepAuditor->rowCount() > 0);
         QVERIFY(!v->CRepAuditor->complete());
         QVERIFY2(QRegularExpression("^Consulta cancelada: [\\d.]+ filas leídas \\(resultado "
@@ -258,9 +266,7 @@ private slots:
     void escPreguntaAntesDeCerrar() {
         Tfconssql* v = abrir();
         QPointer<Tfconssql> vigilada(v);
-        v->Memo1->setPlainText("select count(*) from larga a cross join larga b");
-        pulsar(v->SpeedButton5);
-        QTRY_COMPARE_WITH_TIMEOUT(enCurso("from larga a cross join larga b"), 1, 20000);
+        QVERIFY(lanzarLarga(v));
         FakeDialogs::actual().respuestas.enqueue(false);
         QTest::keyClick(v->Memo1, Qt::Key_Escape);
         QCOMPARE(FakeDialogs::actual().textos(), QStringList{"¿Cancelar la consulta?"});
@@ -268,8 +274,22 @@ private slots:
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(v->Memo1, Qt::Key_Escape);
         QTRY_VERIFY(!vigilada);
-        QTRY_COMPARE_WITH_TIMEOUT(enCurso("from larga a cross join larga b"), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(enCurso(kEnCurso), 0, 20000);
         QCOMPARE(FakeDialogs::actual().textos().size(), 2);
+    }
+
+    // The program closing closes the console at once: no question, and the
+    // statement stops on the server.
+    void cierreDelProgramaSinPreguntar() {
+        Tfconssql* v = abrir();
+        QPointer<Tfconssql> vigilada(v);
+        QVERIFY(lanzarLarga(v));
+        sesion.sesion->cerrandoPrograma = true;
+        sesion.mdi->closeAllSubWindows();
+        sesion.sesion->cerrandoPrograma = false;
+        QTRY_VERIFY(!vigilada);
+        QVERIFY(FakeDialogs::actual().textos().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(enCurso(kEnCurso), 0, 20000);
     }
 
     // A result beyond the window's row limit stops there, with a notice.

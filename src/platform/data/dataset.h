@@ -269,8 +269,8 @@ private:
     std::vector<RowStatus> status_;
     // The values a stored row had before it was changed or deleted.
     std::unordered_map<int, QVariantList> originals_;
-    std::vector<int> natural_;            // stored rows in their natural order
-    std::vector<int> view_;               // visible rows, filtered and sorted
+    std::vector<int> natural_; // stored rows in their natural order
+    std::vector<int> view_;    // visible rows, filtered and sorted
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

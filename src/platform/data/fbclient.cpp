@@ -124,6 +124,10 @@ constexpr qint64 kMsecsPerDay = 86400000;
 
 } // namespace
 
+void load() {
+    client();
+}
+
 quintptr attachmentOf(const QSqlDatabase& db) {
     FB_API_HANDLE handle{};
     if (!db.isOpen() || !db.driver() || !apiHandle(db.driver()->handle(), handle))

@@ -27,6 +27,10 @@ std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error)
 
 namespace fbclient {
 
+// Loads the library now: a reader loads it on the program's main thread
+// before its worker needs it, so that its loader belongs to that thread.
+void load();
+
 // The attachment of an open database of the driver; 0 when there is none.
 quintptr attachmentOf(const QSqlDatabase& db);
 

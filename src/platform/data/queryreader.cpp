@@ -244,6 +244,7 @@ QueryReader::QueryReader(DataSet* dataSet, QObject* parent)
     , dataSet_(dataSet)
     , shared_(std::make_shared<Shared>()) {
     shared_->receiver = this;
+    fbclient::load();
     clock_.start();
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
