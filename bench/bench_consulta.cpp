@@ -430,11 +430,12 @@ int main(int argc, char** argv) {
     DataSet datos(QStringLiteral("CRepAuditor"), conexion.get());
     QueryReader lector(&datos);
     auto leerConsola = [&] {
+        datos.close(); // the rows of the run before go outside the time
         QSignalSpy fin(&lector, &QueryReader::finished);
         QElapsedTimer reloj;
         reloj.start();
         lector.start(LecturaFondo::kLimitePredeterminado);
-        esperar([&] { return !fin.isEmpty(); });
+        fin.wait(600000);
         return segundos(reloj);
     };
     datos.setCommandText(sentencia(10));
