@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::FieldDef;
 using platform::FieldKind;
@@ -82,10 +83,12 @@ Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
                                 QStringLiteral("Conectando con el servidor..."));
 
     auto* columna = new QVBoxLayout(this);
+    // A fixed-size dialog box: a failed login or the waiting panel never
+    // moves the fields or leaves it taller.
+    columna->setSizeConstraint(QLayout::SetFixedSize);
     columna->addWidget(logo);
     columna->addLayout(campos);
     columna->addLayout(botones);
-    columna->addWidget(Panel1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -94,6 +97,11 @@ Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
 
     lista_servidores = leerArchivoServidores(sesion_.Diraplicacion());
     Servidor->addItems(lista_servidores);
+    // The locations of the list show whole, up to a sensible width.
+    int ancho = 0;
+    for (const QString& ubicacion : lista_servidores)
+        ancho = std::max(ancho, Servidor->fontMetrics().horizontalAdvance(ubicacion) + 48);
+    Servidor->setMinimumWidth(std::clamp(ancho, 320, 720));
     if (!lista_servidores.isEmpty())
         Servidor->setCurrentIndex(0);
 

@@ -151,7 +151,6 @@ Tfauditoria::Tfauditoria(Sesion& sesion, QWidget* owner)
     todo->addWidget(RgTipo);
     todo->addLayout(filtros);
     todo->addStretch();
-    todo->addWidget(Panel5);
     todo->addLayout(botones);
 
     comun::alPulsar(imprimir, this, [this] { imprimirClick(); });

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 
 namespace comun {
 
@@ -45,47 +46,63 @@ QHBoxLayout* barraGrabarSalir(QWidget* ventana, const QString& textoSalir,
     return barra;
 }
 
+namespace {
+// Keeps a floating panel over the centre of its window and on top of the
+// window's other controls whenever it shows.
+class Centrado : public QObject {
+public:
+    Centrado(QWidget* ventana, QWidget* panel)
+        : QObject(panel)
+        , ventana_(ventana)
+        , panel_(panel) {
+        ventana->installEventFilter(this);
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* visto, QEvent* evento) override {
+        const auto tipo = evento->type();
+        if (tipo == QEvent::Resize || tipo == QEvent::Show) {
+            colocar();
+            if (visto == panel_ && tipo == QEvent::Show)
+                panel_->raise();
+        }
+        return false;
+    }
+
+private:
+    void colocar() {
+        const int ancho = std::min(preferido(), std::max(120, ventana_->width() - 16));
+        panel_->resize(ancho, panel_->height());
+        panel_->move((ventana_->width() - ancho) / 2, (ventana_->height() - panel_->height()) / 2);
+    }
+    int preferido() const {
+        return panel_->fontMetrics().horizontalAdvance(static_cast<QLabel*>(panel_)->text()) + 48;
+    }
+
+    QWidget* ventana_;
+    QWidget* panel_;
+};
+} // namespace
+
+// Waiting panels float over their window instead of taking a place in its
+// layout: showing one never moves the window's fields or changes its size.
 QLabel* panelEspera(QWidget* ventana, const QString& nombre, const QString& texto) {
     auto* panel = new QLabel(texto, ventana);
     panel->setObjectName(nombre);
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
-    panel->setMinimumHeight(36);
+    panel->setAutoFillBackground(true);
+    panel->resize(panel->width(), 44);
     panel->hide();
+    new Centrado(ventana, panel);
     return panel;
 }
 
-namespace {
-// Keeps a floating panel over the centre of its window.
-class Centrado : public QObject {
-public:
-    Centrado(QWidget* ventana, QWidget* panel)
-        : QObject(panel)
-        , panel_(panel) {
-        ventana->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* visto, QEvent* evento) override {
-        if (evento->type() == QEvent::Resize || evento->type() == QEvent::Show) {
-            const QWidget* ventana = static_cast<QWidget*>(visto);
-            panel_->move((ventana->width() - panel_->width()) / 2,
-                         (ventana->height() - panel_->height()) / 2);
-        }
-        return false;
-    }
-
-private:
-    QWidget* panel_;
-};
-} // namespace
-
 QLabel* panelCentrado(QWidget* ventana, const char* nombre, const QString& texto) {
     QLabel* panel = panelEspera(ventana, QLatin1String(nombre), texto);
-    panel->setAutoFillBackground(true);
-    panel->resize(380, 60);
-    new Centrado(ventana, panel);
+    panel->resize(panel->width(), 60);
     return panel;
 }
 

@@ -32,10 +32,11 @@ QHBoxLayout* barraGrabarSalir(QWidget* ventana, const QString& textoSalir,
                               const std::function<void()>& grabar,
                               const std::function<void()>& salir);
 
-// The hidden waiting panel shown while a slow step runs.
+// The hidden waiting panel shown while a slow step runs: it floats over the
+// centre of its window, so showing it moves nothing and resizes nothing.
 QLabel* panelEspera(QWidget* ventana, const QString& nombre, const QString& texto);
 
-// The waiting panel of the tool windows: floating over the window's centre
+// The taller waiting panel of the tool windows: floating over the window's centre
 // (kept there when the window is resized), hidden until shown.
 QLabel* panelCentrado(QWidget* ventana, const char* nombre, const QString& texto);
 

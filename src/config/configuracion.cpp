@@ -179,7 +179,6 @@ void Tfconfiguracion::construir() {
     auto* todo = new QVBoxLayout(this);
     todo->setContentsMargins(4, 4, 4, 4);
     todo->addWidget(construirBotones());
-    todo->addWidget(Panel1);
     todo->addWidget(Splitter1, 1);
 }
 

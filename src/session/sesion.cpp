@@ -183,13 +183,8 @@ void Sesion::ConfigurarProviders(QObject* form) {
 
 void Sesion::ManejarError(QObject* sender, DataSet* datos, const QString& texto,
                           bool esErrorDeBase) {
+    anotarError(texto);
     Dialogs& dialogos = Dialogs::instance();
-    const QDateTime ahora = dialogos.now();
-    errores::anotar(dir_aplicacion,
-                    errores::lineaRegistro(ahora.date().toString(dialogos.shortDateFormat()),
-                                           ahora.time().toString(dialogos.longTimeFormat()),
-                                           usuario_actual, texto));
-    emit mensaje(texto);
     QString aviso = texto;
     if (datos && sender) {
         aviso = errores::mensajeProveedor(texto, datos->sourceName());
@@ -201,6 +196,16 @@ void Sesion::ManejarError(QObject* sender, DataSet* datos, const QString& texto,
     }
     dialogos.beep();
     dialogos.error(QApplication::activeWindow(), aviso);
+}
+
+void Sesion::anotarError(const QString& texto) {
+    Dialogs& dialogos = Dialogs::instance();
+    const QDateTime ahora = dialogos.now();
+    errores::anotar(dir_aplicacion,
+                    errores::lineaRegistro(ahora.date().toString(dialogos.shortDateFormat()),
+                                           ahora.time().toString(dialogos.longTimeFormat()),
+                                           usuario_actual, texto));
+    emit mensaje(texto);
 }
 
 void Sesion::ManejarClientError(DataSet& datos, const platform::DbError& error,

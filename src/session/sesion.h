@@ -90,6 +90,9 @@ public:
     void ConfigurarProviders(QObject* form);
     void ManejarError(QObject* sender, platform::DataSet* datos, const QString& texto,
                       bool esErrorDeBase = true);
+    // An error a window reports itself, in a list of outcomes: written to the
+    // error log and the status bar, without a message box.
+    void anotarError(const QString& texto);
     void ManejarClientError(platform::DataSet& datos, const platform::DbError& error,
                             platform::DataAction& accion);
     void ENoManejada(QObject* sender, const std::exception& error);

@@ -1,6 +1,9 @@
 #include "shell/aspecto.h"
 
+#include "common/imagenes.h"
+
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -17,4 +20,9 @@ void aplicarAspecto(QApplication& app) {
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xfb, 0xe6));
     app.setPalette(p);
+    // The logo in every title bar, the window list and the task bar.
+    QIcon icono;
+    for (int lado : {16, 24, 32, 48, 64, 128})
+        icono.addPixmap(imagenes::logo(QSize(lado, lado)));
+    QApplication::setWindowIcon(icono);
 }

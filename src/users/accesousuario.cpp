@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -182,7 +183,6 @@ void Tfaccesousuario::construir() {
     columna->addWidget(Panel4);
     Panel5 = comun::panelEspera(this, QStringLiteral("Panel5"),
                                 QStringLiteral("Conectando a la BD de la compañia ..."));
-    columna->addWidget(Panel5);
     construirCopia();
     columna->addWidget(Panel6);
     AdvPanel1 = new PanelReporteAccesos(sesion_, *this);
@@ -336,10 +336,16 @@ void Tfaccesousuario::llenarLookupUsuarios(QComboBox* lookup) const {
     lookup->setModel(modelo);
     lookup->setView(vista);
     lookup->setModelColumn(0);
-    vista->setColumnWidth(0, 80);
-    vista->setColumnWidth(1, 160);
+    // Code 65 to 100 pixels and name 100 to 200 wide, grown where this font
+    // needs more: a name is never wrapped or cut.
+    vista->setWordWrap(false);
     vista->horizontalHeader()->setMinimumSectionSize(65);
-    vista->setMinimumWidth(200);
+    vista->resizeColumnsToContents();
+    vista->setColumnWidth(0, std::max(65, vista->columnWidth(0)));
+    vista->setColumnWidth(1, std::max(100, vista->columnWidth(1)));
+    vista->setMinimumWidth(std::max(200, vista->columnWidth(0) + vista->columnWidth(1) +
+                                             vista->verticalScrollBar()->sizeHint().width() +
+                                             2 * vista->frameWidth()));
     lookup->setCurrentIndex(-1);
     if (anterior && anterior->parent() == lookup && anterior != modelo)
         anterior->deleteLater();

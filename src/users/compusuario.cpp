@@ -81,7 +81,6 @@ Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
     barra->addStretch(1);
     barra->addWidget(salir);
     auto* columna = new QVBoxLayout(this);
-    columna->addWidget(Panel3);
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(barra);
     if (QScreen* pantalla = QGuiApplication::primaryScreen())

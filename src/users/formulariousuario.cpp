@@ -23,9 +23,14 @@ FormularioUsuario::FormularioUsuario(Sesion& sesion, QWidget* owner, const QStri
     DBEdit2 = comun::nombrado(new QLineEdit(this), "DBEdit2");
     DBCheckBox1 = comun::nombrado(new QCheckBox(textoAdministrador, this), "DBCheckBox1");
     DBCheckBox1->setLayoutDirection(Qt::RightToLeft);
+    // Caption and box together, not spread over the width of the name.
+    DBCheckBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Panel3 =
         comun::panelEspera(this, QStringLiteral("Panel3"),
                            QStringLiteral("Actualizando información en la BD de seguridad..."));
+    // Room for the whole name (60 characters) in this font.
+    DBEdit2->setMinimumWidth(
+        DBEdit2->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('n'))));
     campos = new QFormLayout;
     campos->addRow(QStringLiteral("Código:"), DBEdit1);
     campos->addRow(QStringLiteral("Nombre:"), DBEdit2);
@@ -41,7 +46,8 @@ QLineEdit* FormularioUsuario::campoClave(const QString& nombre) {
 
 void FormularioUsuario::terminar(const QString& textoSalir) {
     auto* columna = new QVBoxLayout(this);
-    columna->addWidget(Panel3);
+    // A fixed-size dialog box, as big as its fields need.
+    columna->setSizeConstraint(QLayout::SetFixedSize);
     columna->addLayout(campos);
     columna->addLayout(comun::barraGrabarSalir(
         this, textoSalir, [this] { SpeedButton1Click(); }, [this] { SpeedButton3Click(); }));

@@ -156,13 +156,14 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
 void borrarFilasUsuario(Connection& general, Connection& compania, const QString& codigo) {
     ejecutar(general, QStringLiteral("delete from compania_usuario where usua_cod = ?"), {codigo});
     ejecutar(general, QStringLiteral("delete from usuario where usua_cod = ?"), {codigo});
-    ejecutar(compania, QStringLiteral("delete from acceso_usuario where user_cod = ?"), {codigo});
-    ejecutar(compania, QStringLiteral("delete from usuario where user_cod = ?"), {codigo});
+    ejecutar(compania,
+             QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
+             {codigo});
+    ejecutar(compania, QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
+             {codigo});
 }
 
 // ---------------------------------------------------------------- access rights
-
-namespace {
 
 void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
     bool ok = consulta.prepare(sql);
@@ -171,6 +172,8 @@ void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores
     if (!ok || !consulta.exec())
         throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
 }
+
+namespace {
 
 // All the rights go in one statement: the rows travel packed in one bound
 // parameter, 24 bytes each (module name padded to 20, option number in 3
@@ -219,10 +222,10 @@ void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QList<Dere
         throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
 }
 
-// Runs `pasos` in one transaction of the connection: all of it is kept, or
-// nothing (the error raised then starts with `siFalla`).
-template <typename Pasos>
-void enUnaTransaccion(Connection& conexion, const QString& siFalla, Pasos pasos) {
+} // namespace
+
+void enUnaTransaccion(Connection& conexion, const QString& siFalla,
+                      const std::function<void(QSqlDatabase&)>& pasos) {
     conexion.ensureConnected();
     QSqlDatabase db = conexion.database();
     if (!db.transaction()) {
@@ -242,8 +245,6 @@ void enUnaTransaccion(Connection& conexion, const QString& siFalla, Pasos pasos)
         throw DbError(DbError::Kind::Statement, siFalla + error.text());
     }
 }
-
-} // namespace
 
 QList<Derecho> leerDerechos(Connection& compania, const QString& usuario) {
     DataSet acceso(QStringLiteral("CAcceso"), &compania);
@@ -308,6 +309,10 @@ bool esAdministrador(Connection& general, const QString& usuario) {
     return bandera != QLatin1String("N");
 }
 
+PeriodoInicial periodoInicial(const QDate& hoy) {
+    return {QString::number(hoy.year()), hoy.month() - 1};
+}
+
 namespace {
 
 // The user's row in the company the connection now points at: created
@@ -320,8 +325,9 @@ bool crearUsuarioCompania(DataSet& usuarios, const QString& usuario, const QDate
     if (!usuarios.locate({QStringLiteral("USER_COD")}, {usuario})) {
         usuarios.append();
         usuarios.setValue(QStringLiteral("USER_COD"), usuario);
-        usuarios.setValue(QStringLiteral("USER_ANOCNT"), QString::number(hoy.year()));
-        usuarios.setValue(QStringLiteral("USER_PERCNT"), hoy.month() - 1);
+        const PeriodoInicial inicio = periodoInicial(hoy);
+        usuarios.setValue(QStringLiteral("USER_ANOCNT"), inicio.anio);
+        usuarios.setValue(QStringLiteral("USER_PERCNT"), inicio.periodo);
         usuarios.setValue(QStringLiteral("SUCU_ID"), 0);
         usuarios.post();
         creado = usuarios.applyUpdates(0) == 0;

@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
+class QSqlDatabase;
+class QSqlQuery;
 namespace platform {
 class Connection;
 class DataSet;
@@ -45,6 +48,12 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
 // Whether a code names the server's administrator, however it is written.
 bool esAdministradorServidor(const QString& codigo);
 
+// The bound user code in a statement on a company's tables, whose code
+// columns are narrower than the general database's (10 characters in
+// USUARIO, 8 in ACCESO_USUARIO): a longer code then matches no row instead
+// of failing the statement.
+inline const QString kCodigoEnCompania = QStringLiteral("cast(? as varchar(31))");
+
 // ---------------------------------------------------------------- deletion
 
 // Deletes the rows of a user whose server account is gone: its grants and
@@ -53,6 +62,16 @@ bool esAdministradorServidor(const QString& codigo);
 // raises and the later ones do not run.
 void borrarFilasUsuario(platform::Connection& general, platform::Connection& compania,
                         const QString& codigo);
+
+// ---------------------------------------------------------------- transactions
+
+// Runs one statement with bound values on the query's database; throws DbError.
+void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores);
+
+// Runs `pasos` in one transaction of the connection: all of it is kept, or
+// nothing (the error raised then starts with `siFalla`).
+void enUnaTransaccion(platform::Connection& conexion, const QString& siFalla,
+                      const std::function<void(QSqlDatabase&)>& pasos);
 
 // ---------------------------------------------------------------- access rights
 
@@ -81,6 +100,15 @@ void copiarDerechos(platform::Connection& compania, const QString& origen, const
 // Whether the general database holds the user as an administrator: its
 // flag is anything but "N" (also no row or no flag).
 bool esAdministrador(platform::Connection& general, const QString& usuario);
+
+// The year and period a user's new row in a company starts with: this year
+// (four digits) and this month's number minus one (January gives 0); its
+// branch is 0 (all branches).
+struct PeriodoInicial {
+    QString anio;
+    int periodo = 0;
+};
+PeriodoInicial periodoInicial(const QDate& hoy);
 
 // The datasets the grants work on: the user's grants in the general
 // database (COMPANIA_USUARIO, filtered to the user), and the company users

@@ -105,7 +105,6 @@ PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor
 
     Panel7 = comun::panelEspera(this, QStringLiteral("Panel7"),
                                 QStringLiteral("Generando informe. espere un momento..."));
-    columna->addWidget(Panel7);
     hide();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/compusuario.h"
+#include "users/conciliar.h"
 #include "users/controles.h"
 #include "users/modusuario.h"
 #include "users/nvousuario.h"
@@ -71,6 +72,8 @@ Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
                            &Tfusuarios::SpeedButton5Click));
     barra->addWidget(boton(QStringLiteral("SpeedButton4"), QStringLiteral("F8: C&ompañía"),
                            &Tfusuarios::SpeedButton4Click));
+    barra->addWidget(boton(QStringLiteral("SpeedButton6"), QStringLiteral("F6: Conciliar"),
+                           &Tfusuarios::SpeedButton6Click));
     barra->addStretch(1);
     QToolButton* salir =
         comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
@@ -78,7 +81,6 @@ Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
     barra->addWidget(salir);
 
     auto* columna = new QVBoxLayout(this);
-    columna->addWidget(Panel3);
     columna->addWidget(DBGridEh1, 1);
     columna->addLayout(barra);
 
@@ -87,6 +89,7 @@ Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
                                 {Qt::Key_F4, [this] { SpeedButton2Click(); }},
                                 {Qt::Key_F3, [this] { SpeedButton5Click(); }},
                                 {Qt::Key_F8, [this] { SpeedButton4Click(); }},
+                                {Qt::Key_F6, [this] { SpeedButton6Click(); }},
                                 {Qt::Key_Escape, [this] { close(); }}});
 
     sesion_.ConfigurarProviders(this);
@@ -137,6 +140,10 @@ void Tfusuarios::SpeedButton4Click() {
         return;
     sesion_.usuario_sel = codigoActual();
     abrirModal<Tfcompusuario>();
+}
+
+void Tfusuarios::SpeedButton6Click() {
+    abrirModal<Tfconciliacion>();
 }
 
 void Tfusuarios::SpeedButton5Click() {

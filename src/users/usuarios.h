@@ -23,6 +23,7 @@ public:
     void SpeedButton2Click(); // F4: change the selected user
     void SpeedButton4Click(); // F8: companies of the selected user
     void SpeedButton5Click(); // F3: delete the selected user
+    void SpeedButton6Click(); // F6: users and server accounts side by side
     // Alt+F2: a server account for every listed user, its code as password.
     void crearCuentasServidor();
 

@@ -143,9 +143,8 @@ private slots:
         {
             // A workstation set to another region shows its own separators.
             QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-            const auto volver = qScopeGuard([] {
-                QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
-            });
+            const auto volver = qScopeGuard(
+                [] { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia)); });
             grid->recalcFooter();
             QCOMPARE(grid->footerText("VALOR"), QStringLiteral("90,071,992,547,509.92"));
             QCOMPARE(grid->displayText(1000, campo("VALOR")),
@@ -256,6 +255,25 @@ private slots:
         h->resizeSection(campo("MONTO"), 20); // as a drag of the title's edge
         h->resizeSection(campo("FECHA"), 20);
         QVERIFY(todoEntero());
+    }
+
+    // Fitted to a narrow grid, a column with room to spare gives it up
+    // before a column whose values would be cut.
+    void ajusteAlAnchoCedeElEspacioSobrante() {
+        abrir(QStringLiteral("select nombre, cast('x' as varchar(700)) as nota "
+                             "from prueba_grid order by id"));
+        grid->setFitColumnsToWidth(true);
+        const int marco = grid->width() - grid->viewport()->width();
+        grid->resize(250 + marco, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->viewport()->width(), 250);
+        const QFontMetrics fm = grid->fontMetrics();
+        const int margen = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const int ancho = grid->horizontalHeader()->sectionSize(campo("NOMBRE")) - 1 - 2 * margen;
+        for (int r = 0; r < datos->rowCount(); ++r) {
+            const QString nombre = datos->textAt(r, campo("NOMBRE"));
+            QCOMPARE(fm.elidedText(nombre, Qt::ElideRight, ancho), nombre);
+        }
     }
 
     // On paper every value is whole: dates and amounts on one line, a text

@@ -5,6 +5,7 @@
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace platform;
@@ -42,6 +43,28 @@ private slots:
         conexion->setParam("User_Name", "GERENTE");
         conexion->setParam("password", "gerente");
         conexion->connect();
+    }
+
+    // Rows loaded at once: shown through the filter, on the first row, with
+    // no changes pending and no insertion signalled row by row.
+    void filasCargadasDeUnaVez() {
+        DataSet d("Lista", nullptr);
+        d.setFields({{"COD", FieldKind::String, 10}, {"N", FieldKind::Integer}});
+        d.setFilter({{"COD", "b"}}, true);
+        d.setFiltered(true);
+        QSignalSpy insertadas(&d, &DataSet::rowInserted);
+        d.loadRows({{"a", 1}, {"B", 2}, {"b", 3}});
+        QCOMPARE(d.rowCount(), 2);
+        QCOMPARE(d.currentRow(), 0);
+        QCOMPARE(d.value("N").toInt(), 2);
+        QVERIFY(!d.eof());
+        QCOMPARE(d.changeCount(), 0);
+        QCOMPARE(insertadas.count(), 0);
+        d.setFiltered(false);
+        QCOMPARE(d.rowCount(), 3);
+        d.loadRows({});
+        QVERIFY(d.isOpen());
+        QVERIFY(d.eof());
     }
 
     void cadenasFijasSinBlancos() {

@@ -39,13 +39,16 @@ class TstInicio : public QObject {
     // the dialog is left with Esc), then the company of code `compania`
     // is chosen with F10 (an empty code leaves the chooser with Esc).
     std::unique_ptr<Tfprincipal> arrancar(const QList<Intento>& intentos, const QString& compania,
-                                          QStringList* mensajesDelDialogo = nullptr) {
+                                          QStringList* mensajesDelDialogo = nullptr,
+                                          QList<QSize>* tamanos = nullptr) {
         auto p = std::make_unique<Tfprincipal>();
         p->sesion().dir_aplicacion = carpeta.path();
         alAbrirModal("facceso", [=](QWidget* w) {
             auto* d = static_cast<Tfacceso*>(w);
             for (const Intento& i : intentos) {
                 escribir(d, i);
+                if (tamanos)
+                    *tamanos << d->size();
                 QTest::keyClick(d->Tusua, Qt::Key_F2);
                 if (d->isVisible() && mensajesDelDialogo)
                     *mensajesDelDialogo << FakeDialogs::actual().textos().value(0);
@@ -160,9 +163,13 @@ private slots:
         QFETCH(QString, clave);
         QFETCH(QString, mensaje);
         QStringList vistos;
+        QList<QSize> tamanos;
         auto p = arrancar({{servidor, "GERENTE", clave}, {ubicacion, "GERENTE", "gerente"}}, "002",
-                          &vistos);
+                          &vistos, &tamanos);
         QCOMPARE(vistos, QStringList{mensaje});
+        // The failed try leaves the dialog as it was: same size, fields in place.
+        QCOMPARE(tamanos.size(), 2);
+        QCOMPARE(tamanos[1], tamanos[0]);
         QVERIFY(!p->terminando());
         QVERIFY(!p->pendiente_acceso);
         QCOMPARE(p->ECompania->text(), QString("Distribuciones Ñandú Ltda."));

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -202,6 +203,29 @@ private slots:
         QCOMPARE(guardados("001", "TDER3"), QStringList());
     }
 
+    // Every profile value shows whole at the opening size, and the user
+    // picker's names are neither wrapped nor cut.
+    void perfilYSelectorMuestranValoresEnteros() {
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "update usuario set user_email = 'cajero.principal@comercializadora-andina.co' "
+                   "where user_cod = 'CAJERO'; commit;");
+        auto w = abrir("CAJERO", "001");
+        for (QLineEdit* edit : w->Panel4->findChildren<QLineEdit*>())
+            QVERIFY2(edit->width() >= edit->fontMetrics().horizontalAdvance(edit->text()) + 8,
+                     qPrintable(edit->objectName() + ": " + edit->text()));
+        QTest::keyClick(w.get(), Qt::Key_F8); // the copy panel and its picker
+        auto* vista = qobject_cast<QTableView*>(w->Usua->view());
+        QVERIFY(vista);
+        QVERIFY(!vista->wordWrap());
+        const QFontMetrics fm = vista->fontMetrics();
+        for (int r = 0; r < vista->model()->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c) {
+                const QString texto = vista->model()->index(r, c).data().toString();
+                QVERIFY2(vista->columnWidth(c) >= fm.horizontalAdvance(texto) + 6,
+                         qPrintable(texto));
+            }
+    }
+
     void modulosNoEditables() {
         auto w = abrir("CAJERO", "001");
         QCOMPARE(w->TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -209,7 +233,9 @@ private slots:
         QCOMPARE(modulo->text(0), "C. X PAGAR");
         QVERIFY(!(modulo->flags() & Qt::ItemIsEditable));
         QCOMPARE(w->TreeView1->topLevelItemCount(), 14);
-        QCOMPARE(w->size(), QSize(431, 560));
+        // Never smaller than its 431 x 560 pixels; wider where this font
+        // needs room for the profile's values.
+        QVERIFY(w->width() >= 431 && w->height() >= 560);
     }
 
     // What is copied is what is stored for this user; the destination's

@@ -10,6 +10,7 @@
 #include "users/usuarios.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -64,6 +65,19 @@ private slots:
         QCOMPARE(FakeDialogs::actual().textos(), QStringList());
         QVERIFY(!d.isVisible());
         QCOMPARE(fila(ubicacion, codigo), esperado);
+    }
+
+    // A name of the 60 characters the field holds shows whole; the dialog
+    // keeps its size.
+    void nombreLargoSeVeEntero() {
+        Tfnvousuario d(*p, nullptr);
+        d.show();
+        const QSize antes = d.size();
+        const QString nombre("María Fernanda Castañeda de la Torre y Villavicencio Ruiz Gó");
+        QCOMPARE(nombre.size(), 60);
+        apoyo::teclear(d.DBEdit2, nombre);
+        QVERIFY(d.DBEdit2->width() >= d.DBEdit2->fontMetrics().horizontalAdvance(nombre) + 8);
+        QCOMPARE(d.size(), antes);
     }
 
     void sinCodigoPideElCampo() {
@@ -153,6 +167,21 @@ private slots:
         QVERIFY(apoyo::entra(ubicacion, "TCLAVE", "Nueva1"));
         QVERIFY(!apoyo::entra(ubicacion, "TCLAVE", "vieja"));
         QCOMPARE(fila(ubicacion, "TCLAVE"), "Después|S");
+    }
+
+    // The status panel floats over the dialog: showing it moves nothing.
+    void panelDeEstadoNoCambiaElTamano() {
+        nuevo("TPANEL");
+        auto d = abrir("TPANEL");
+        const QSize antes = d->size();
+        const QPoint nombre = d->DBEdit2->pos();
+        d->Panel3->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(d->size(), antes);
+        QCOMPARE(d->DBEdit2->pos(), nombre);
+        d->Panel3->hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(d->size(), antes);
     }
 
     void clavesDistintasNoCambianNada() {

@@ -185,6 +185,23 @@ private slots:
         QVERIFY(lista.Panel3->isHidden());
     }
 
+    // A code longer than the company's columns (allowed in the general
+    // database) has no company rows: it is deleted all the same.
+    void codigoLargoSeBorraDelTodo() {
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('TLARGO12345', 'Código largo', 'N');"
+                   "insert into compania_usuario values ('001', 'TLARGO12345'); commit;");
+        apoyo::crearCuenta(ubicacion, "TLARGO12345", "tlargo");
+        Tfusuarios lista(*p, nullptr);
+        QVERIFY(seleccionar(lista, "TLARGO12345"));
+        FakeDialogs::actual().respuestas.enqueue(true);
+        QTest::keyClick(&lista, Qt::Key_F3);
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList("Esta seguro de borrar el usuario Código largo?."));
+        QVERIFY(!apoyo::cuentaExiste(ubicacion, "TLARGO12345"));
+        QCOMPARE(filasGenerales("TLARGO12345"), 0);
+    }
+
     void cuentaInexistenteNoBorraNada() {
         crearFilas("TNOCTA");
         Tfusuarios lista(*p, nullptr);

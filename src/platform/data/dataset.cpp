@@ -932,6 +932,22 @@ void DataSet::createDataSet() {
     emit stateChanged();
 }
 
+void DataSet::loadRows(const QList<QVariantList>& rows) {
+    createDataSet();
+    emit aboutToReset();
+    status_.assign(rows.size(), RowStatus::Unchanged);
+    originals_.resize(rows.size());
+    for (const QVariantList& values : rows) {
+        const int stored = store_->addRow();
+        writeRow(stored, values);
+        runCalcFields(stored);
+        natural_.push_back(stored);
+    }
+    rebuildView();
+    emit reset();
+    first();
+}
+
 void DataSet::close() {
     if (fetching_)
         stopFetch_ = true;

@@ -101,6 +101,10 @@ public:
     // Opens an empty in-memory table of the declared fields, with no
     // connection behind it (rows are added with insert/append and post).
     void createDataSet();
+    // An empty in-memory dataset (as createDataSet) holding `rows`, values
+    // in field order, as loaded rows (no changes to apply), on its first
+    // row. Views see one reset, not one insertion per row.
+    void loadRows(const QList<QVariantList>& rows);
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }

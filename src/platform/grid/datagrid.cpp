@@ -938,13 +938,22 @@ void DataGrid::setFitColumnsToWidth(bool fit) {
     applyColumns();
 }
 
+// Fits the columns to the grid's width: roomy columns give up their spare
+// room first, so that values are cut only when even their widest values do
+// not fit; numbers, dates and sums are never narrowed below their values.
 void DataGrid::fitToWidth() {
     const int available = viewport()->width();
     if (available <= 0)
         return;
     int fixed = 0;
-    int base = 0;
-    QList<int> fitted;
+    struct Fitted {
+        int field;
+        double wanted; // opening width
+        double whole;  // width that shows every value read (texts capped)
+        double least;  // narrower than this the column never goes
+    };
+    std::vector<Fitted> fitted;
+    double wanted = 0, whole = 0, least = 0;
     for (int f = 0; f < header_->count(); ++f) {
         if (header_->isSectionHidden(f))
             continue;
@@ -953,21 +962,33 @@ void DataGrid::fitToWidth() {
             fixed += header_->sectionSize(f);
             continue;
         }
-        fitted << f;
-        base += c ? openingWidth(*c, f) : defaultWidth(f);
+        const double w = c ? openingWidth(*c, f) : defaultWidth(f);
+        const double hard = std::min<double>(smallestWidth(c, f), w);
+        fitted.push_back({f, w, std::clamp<double>(neededWidth(f), hard, w), hard});
+        wanted += w;
+        whole += fitted.back().whole;
+        least += fitted.back().least;
     }
-    if (fitted.isEmpty() || base <= 0)
+    if (fitted.empty() || wanted <= 0)
         return;
-    const double scale = double(std::max(0, available - fixed)) / double(base);
+    const double room = std::max(0, available - fixed);
     const bool was = applying_;
     applying_ = true;
-    for (int f : fitted) {
-        const GridColumn* c = columnForField(f);
-        int w = int((c ? openingWidth(*c, f) : defaultWidth(f)) * scale);
-        if (c && c->maxWidth > 0 && !showsWhole(f))
-            w = std::min(w, c->maxWidth);
-        w = std::max(w, smallestWidth(c, f));
-        header_->resizeSection(f, std::max(w, 10));
+    for (const Fitted& c : fitted) {
+        double w;
+        if (room >= wanted) // wider: every column grows alike
+            w = c.wanted * room / wanted;
+        else if (room >= whole) // spare room given up
+            w = c.whole + (c.wanted - c.whole) * (room - whole) / (wanted - whole);
+        else if (room >= least) // texts cut, alike
+            w = c.least + (c.whole - c.least) * (room - least) / std::max(1.0, whole - least);
+        else
+            w = c.least;
+        const GridColumn* column = columnForField(c.field);
+        int width = int(w);
+        if (column && column->maxWidth > 0 && !showsWhole(c.field))
+            width = std::min(width, column->maxWidth);
+        header_->resizeSection(c.field, std::max({width, int(c.least), 10}));
     }
     applying_ = was;
 }

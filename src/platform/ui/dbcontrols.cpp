@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace platform {
 
@@ -19,6 +20,16 @@ void follow(Control* control, DataSet* dataSet, Show show) {
     QObject::connect(dataSet, &DataSet::rowChanged, control, show);
     QObject::connect(dataSet, &DataSet::stateChanged, control, show);
     show();
+}
+
+// An edit shows the whole value it is given, up to sixty characters: the
+// sizes of the old forms were laid out for another font. It never narrows.
+void widenFor(QLineEdit* edit, const QString& text) {
+    const QFontMetrics fm = edit->fontMetrics();
+    const int needed = fm.horizontalAdvance(text) + 16;
+    const int wanted = std::min(needed, fm.averageCharWidth() * 60);
+    if (wanted > edit->minimumWidth())
+        edit->setMinimumWidth(wanted);
 }
 
 void editing(DataSet* dataSet) {
@@ -45,6 +56,7 @@ void bindEdit(QLineEdit* edit, DataSet* dataSet, const QString& field, int maxLe
         const QString text = dataSet->isOpen() ? dataSet->text(field) : QString();
         if (edit->text() != text)
             edit->setText(text);
+        widenFor(edit, text);
     });
     QObject::connect(edit, &QLineEdit::textEdited, dataSet, [dataSet, field](const QString& text) {
         if (!dataSet->isOpen())

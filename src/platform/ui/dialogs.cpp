@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -39,6 +40,24 @@ QStringList qtFilters(const QString& barFilter) {
     return filters;
 }
 
+namespace {
+// A short message still leaves its title whole in the window manager's
+// title bar: the box is made at least as wide as the title needs.
+void roomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    // The title bar's buttons and icon take about as much again as a
+    // dozen characters.
+    const QFontMetrics fm(bold);
+    const int width = fm.horizontalAdvance(box.windowTitle()) + fm.averageCharWidth() * 12 + 96;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+} // namespace
+
 void QtDialogs::message(QWidget* parent, const QString& text, Icon icon) {
     QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationName());
@@ -57,6 +76,7 @@ void QtDialogs::message(QWidget* parent, const QString& text, Icon icon) {
         break;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    roomForTitle(box);
     box.exec();
 }
 
@@ -65,6 +85,7 @@ bool QtDialogs::confirm(QWidget* parent, const QString& text) {
                     QMessageBox::NoButton, parent);
     QPushButton* si = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    roomForTitle(box);
     box.exec();
     return box.clickedButton() == si;
 }

@@ -1,0 +1,697 @@
+#include "users/conciliacion.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "session/sesion.h"
+#include "users/operaciones.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
+#include <memory>
+
+using platform::Connection;
+using platform::DataSet;
+using platform::DbError;
+
+namespace usuarios {
+
+namespace {
+
+const QString kAdministradorServidor = QStringLiteral("SYSDBA");
+
+// The rows of a read-only statement on a connection.
+std::unique_ptr<DataSet> leer(Connection& conexion, const QString& sql,
+                              const QVariantList& valores = {}) {
+    auto datos = std::make_unique<DataSet>(QStringLiteral("CConciliacion"), &conexion);
+    datos->setCommandText(sql, valores);
+    datos->open();
+    return datos;
+}
+
+// Company codes in order, as the grid shows them.
+QStringList enOrden(const QSet<QString>& companias) {
+    QStringList lista(companias.cbegin(), companias.cend());
+    lista.sort();
+    return lista;
+}
+
+QString plural(qsizetype n, const QString& uno, const QString& varios) {
+    return n == 1 ? uno : varios.arg(n);
+}
+
+// A list for a question: every item up to a screenful, then how many more.
+QString enumerar(const QStringList& items, const QString& separador = QStringLiteral(", ")) {
+    constexpr int kMaximo = 20;
+    if (items.size() <= kMaximo)
+        return items.join(separador);
+    return items.mid(0, kMaximo).join(separador) +
+           QStringLiteral(" y %1 más").arg(items.size() - kMaximo);
+}
+
+const QString kContinuar = QStringLiteral("\n¿Desea continuar?");
+
+} // namespace
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+void leerCuentas(Connection& general, Inventario& inventario) {
+    try {
+        const auto cuentas = leer(general, QStringLiteral("select sec$user_name from sec$users"));
+        for (int r = 0; r < cuentas->rowCount(); ++r)
+            inventario.cuentas.insert(cuentas->textAt(r, 0).trimmed());
+    } catch (const DbError& error) {
+        inventario.sinCuentas =
+            QStringLiteral("No se pudieron leer las cuentas del servidor: ") + error.text();
+        return;
+    }
+    // Someone who is not the server's administrator sees only his own account.
+    const bool todas = inventario.usuarioActual == kAdministradorServidor ||
+                       std::any_of(inventario.cuentas.cbegin(), inventario.cuentas.cend(),
+                                   [&](const QString& c) { return c != inventario.usuarioActual; });
+    if (!todas) {
+        inventario.cuentas.clear();
+        inventario.sinCuentas =
+            QStringLiteral("El usuario %1 no es administrador del servidor y no puede leer sus "
+                           "cuentas: no se revisaron las cuentas del servidor. Se muestra lo "
+                           "demás.")
+                .arg(inventario.usuarioActual);
+        return;
+    }
+    inventario.cuentasLeidas = true;
+}
+
+void leerGeneral(Connection& general, Inventario& inventario) {
+    const auto usuarios =
+        leer(general, QStringLiteral("select usua_cod, usua_nombre, usua_admin from usuario"));
+    for (int r = 0; r < usuarios->rowCount(); ++r)
+        inventario.usuarios.append({usuarios->textAt(r, 0), usuarios->textAt(r, 1),
+                                    usuarios->textAt(r, 2).trimmed() == QLatin1String("S")});
+    const auto concedidas =
+        leer(general, QStringLiteral("select usua_cod, comp_cod from compania_usuario"));
+    for (int r = 0; r < concedidas->rowCount(); ++r)
+        inventario.concedidas[concedidas->textAt(r, 0)].insert(concedidas->textAt(r, 1).trimmed());
+    const auto companias = leer(
+        general, QStringLiteral("select comp_cod, com_nombre from compania order by comp_cod"));
+    for (int r = 0; r < companias->rowCount(); ++r)
+        inventario.companias.append(
+            {companias->textAt(r, 0).trimmed(), companias->textAt(r, 1), {}, {}, {}});
+}
+
+// One round trip per company: the codes of its users ('U') and the codes
+// that have rights ('A'). The rights table holds hundreds of rows per user,
+// so its codes are walked through the index on the code when there is one
+// (one look-up per user), and read with DISTINCT only when there is not.
+const QString kUsuariosDeCompania = QStringLiteral(
+    "EXECUTE BLOCK RETURNS (CODIGO VARCHAR(31), CLASE CHAR(1)) AS\n"
+    "BEGIN\n"
+    "  CLASE = 'U';\n"
+    "  FOR SELECT USER_COD FROM USUARIO INTO :CODIGO DO SUSPEND;\n"
+    "  CLASE = 'A';\n"
+    "  IF (EXISTS(SELECT 1 FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S\n"
+    "             ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME\n"
+    "             WHERE I.RDB$RELATION_NAME = 'ACCESO_USUARIO' AND S.RDB$FIELD_NAME = 'USER_COD'\n"
+    "             AND S.RDB$FIELD_POSITION = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0\n"
+    "             AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0)) THEN\n"
+    "  BEGIN\n"
+    "    CODIGO = (SELECT MIN(USER_COD) FROM ACCESO_USUARIO);\n"
+    "    WHILE (CODIGO IS NOT NULL) DO\n"
+    "    BEGIN\n"
+    "      SUSPEND;\n"
+    "      CODIGO = (SELECT MIN(USER_COD) FROM ACCESO_USUARIO\n"
+    "                WHERE USER_COD >= :CODIGO || ASCII_CHAR(1));\n"
+    "    END\n"
+    "  END\n"
+    "  ELSE\n"
+    "    FOR SELECT DISTINCT USER_COD FROM ACCESO_USUARIO INTO :CODIGO DO SUSPEND;\n"
+    "END");
+
+void leerCompania(Sesion& sesion, CompaniaLeida& compania) {
+    try {
+        const std::unique_ptr<Connection> conexion = sesion.conexionCompania(compania.codigo);
+        const auto codigos = leer(*conexion, kUsuariosDeCompania);
+        for (int r = 0; r < codigos->rowCount(); ++r) {
+            QSet<QString>& destino = codigos->textAt(r, 1).trimmed() == QLatin1String("U")
+                                         ? compania.usuarios
+                                         : compania.conDerechos;
+            destino.insert(codigos->textAt(r, 0));
+        }
+    } catch (const DbError& error) {
+        compania.error =
+            error.text().isEmpty() ? QStringLiteral("error desconocido") : error.text();
+        compania.usuarios.clear();
+        compania.conDerechos.clear();
+    }
+}
+
+} // namespace
+
+Inventario leerInventario(Sesion& sesion, const std::function<void(const QString&)>& estado) {
+    Inventario inventario;
+    inventario.usuarioActual = sesion.usuario_actual.toUpper();
+    estado(QStringLiteral("Leyendo las cuentas del servidor..."));
+    leerCuentas(sesion.orvilex, inventario);
+    estado(QStringLiteral("Leyendo los usuarios de la BD general..."));
+    leerGeneral(sesion.orvilex, inventario);
+    const qsizetype total = inventario.companias.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        CompaniaLeida& compania = inventario.companias[i];
+        estado(QStringLiteral("Leyendo la compañía %1 (%2 de %3)...")
+                   .arg(compania.codigo)
+                   .arg(i + 1)
+                   .arg(total));
+        leerCompania(sesion, compania);
+    }
+    return inventario;
+}
+
+// ---------------------------------------------------------------- findings
+
+QString textoHallazgo(Hallazgo hallazgo) {
+    switch (hallazgo) {
+    case Hallazgo::Ninguno:
+        return {};
+    case Hallazgo::SinCuenta:
+        return QStringLiteral("Sin cuenta en el servidor");
+    case Hallazgo::AdministradorSinCuenta:
+        return QStringLiteral("Administrador sin cuenta en el servidor");
+    case Hallazgo::CuentaSinUsuario:
+        return QStringLiteral("Cuenta del servidor sin usuario");
+    case Hallazgo::Minusculas:
+        return QStringLiteral("Código en minúsculas");
+    case Hallazgo::ConcedidaSinUsuario:
+        return QStringLiteral("Compañía concedida sin usuario en la compañía");
+    case Hallazgo::NoConcedida:
+        return QStringLiteral("Usuario en compañía no concedida");
+    case Hallazgo::DerechosSinUsuario:
+        return QStringLiteral("Derechos sin usuario en la compañía");
+    case Hallazgo::CompaniaSinAbrir:
+        return QStringLiteral("No se pudo abrir la compañía");
+    }
+    return {};
+}
+
+namespace {
+
+// Where one code is found, as the grid's columns tell it.
+Fila base(const Inventario& inventario, const QString& codigo, const UsuarioSuite* usuario) {
+    Fila fila;
+    fila.codigo = codigo;
+    fila.general = usuario != nullptr;
+    if (usuario)
+        fila.nombre = usuario->nombre;
+    const QString cuenta = codigo.toUpper();
+    // The server's administrator and the logged-in user have accounts:
+    // the login proves it, whatever the list shows.
+    if (cuenta == kAdministradorServidor || cuenta == inventario.usuarioActual)
+        fila.cuenta = QStringLiteral("Sí");
+    else if (!inventario.cuentasLeidas)
+        fila.cuenta = QStringLiteral("?");
+    else
+        fila.cuenta =
+            inventario.cuentas.contains(cuenta) ? QStringLiteral("Sí") : QStringLiteral("No");
+    fila.concedidas = enOrden(inventario.concedidas.value(codigo));
+    for (const CompaniaLeida& c : inventario.companias) {
+        if (c.usuarios.contains(codigo))
+            fila.conUsuario << c.codigo;
+        if (c.conDerechos.contains(codigo))
+            fila.conDerechos << c.codigo;
+    }
+    return fila;
+}
+
+void hallazgosDeCompania(const Fila& datos, const Inventario& inventario, QList<Fila>& filas) {
+    const QSet<QString> concedidas = inventario.concedidas.value(datos.codigo);
+    for (const CompaniaLeida& c : inventario.companias) {
+        if (!c.leida())
+            continue;
+        const bool concedida = concedidas.contains(c.codigo);
+        const bool usuario = c.usuarios.contains(datos.codigo);
+        const bool derechos = c.conDerechos.contains(datos.codigo);
+        Fila fila = datos;
+        fila.compania = c.codigo;
+        fila.filaEnCompania = usuario;
+        fila.derechosEnCompania = derechos;
+        if (concedida && !usuario)
+            fila.hallazgo = Hallazgo::ConcedidaSinUsuario;
+        else if (!concedida && usuario)
+            fila.hallazgo = Hallazgo::NoConcedida;
+        else if (!concedida && derechos)
+            fila.hallazgo = Hallazgo::DerechosSinUsuario;
+        else
+            continue;
+        filas.append(fila);
+    }
+}
+
+bool antes(const Fila& a, const Fila& b) {
+    const int porCodigo = a.codigo.compare(b.codigo, Qt::CaseInsensitive);
+    if (porCodigo != 0)
+        return porCodigo < 0;
+    if (a.codigo != b.codigo)
+        return a.codigo < b.codigo;
+    if (a.hallazgo != b.hallazgo)
+        return a.hallazgo < b.hallazgo;
+    return a.compania < b.compania;
+}
+
+} // namespace
+
+QList<Fila> conciliar(const Inventario& inventario, bool todos) {
+    QHash<QString, const UsuarioSuite*> generales;
+    QSet<QString> codigosEnMayusculas;
+    for (const UsuarioSuite& u : inventario.usuarios) {
+        generales.insert(u.codigo, &u);
+        codigosEnMayusculas.insert(u.codigo.toUpper());
+    }
+    QSet<QString> codigos(generales.keyBegin(), generales.keyEnd());
+    for (auto it = inventario.concedidas.cbegin(); it != inventario.concedidas.cend(); ++it)
+        codigos.insert(it.key());
+    for (const CompaniaLeida& c : inventario.companias)
+        codigos.unite(c.usuarios).unite(c.conDerechos);
+
+    QList<Fila> filas;
+    for (const QString& codigo : codigos) {
+        const UsuarioSuite* usuario = generales.value(codigo);
+        const Fila datos = base(inventario, codigo, usuario);
+        const qsizetype antesDeEste = filas.size();
+        if (usuario && datos.cuenta == QLatin1String("No")) {
+            Fila fila = datos;
+            fila.hallazgo =
+                usuario->administrador ? Hallazgo::AdministradorSinCuenta : Hallazgo::SinCuenta;
+            filas.append(fila);
+        }
+        if (codigo != codigo.toUpper()) {
+            Fila fila = datos;
+            fila.hallazgo = Hallazgo::Minusculas;
+            filas.append(fila);
+        }
+        hallazgosDeCompania(datos, inventario, filas);
+        if (todos && usuario && filas.size() == antesDeEste)
+            filas.append(datos);
+    }
+    for (const QString& cuenta : inventario.cuentas) {
+        if (codigosEnMayusculas.contains(cuenta))
+            continue;
+        Fila fila = base(inventario, cuenta, nullptr);
+        fila.hallazgo = Hallazgo::CuentaSinUsuario;
+        filas.append(fila);
+    }
+    for (const CompaniaLeida& c : inventario.companias) {
+        if (c.leida())
+            continue;
+        Fila fila;
+        fila.hallazgo = Hallazgo::CompaniaSinAbrir;
+        fila.nombre = c.nombre;
+        fila.compania = c.codigo;
+        fila.detalle = c.error;
+        filas.append(fila);
+    }
+    std::sort(filas.begin(), filas.end(), antes);
+    return filas;
+}
+
+QString queHacer(const Fila& fila) {
+    switch (fila.hallazgo) {
+    case Hallazgo::Ninguno:
+        return QStringLiteral("%1 está igual en el servidor, la BD general y sus compañías.")
+            .arg(fila.codigo);
+    case Hallazgo::SinCuenta:
+        return QStringLiteral("%1 no puede entrar: no tiene cuenta en el servidor. F2 le crea la "
+                              "cuenta con una clave inicial al azar.")
+            .arg(fila.codigo);
+    case Hallazgo::AdministradorSinCuenta:
+        return QStringLiteral("%1 es administrador de la suite pero no puede entrar: no tiene "
+                              "cuenta en el servidor. F2 le crea la cuenta con una clave inicial "
+                              "al azar.")
+            .arg(fila.codigo);
+    case Hallazgo::CuentaSinUsuario:
+        return QStringLiteral("La cuenta %1 del servidor no es de ningún usuario de la suite: "
+                              "con ella se puede entrar a las bases de datos sin que nadie la "
+                              "vigile. F3 la borra del servidor.")
+            .arg(fila.codigo);
+    case Hallazgo::Minusculas:
+        return QStringLiteral(
+                   "El código %1 tiene minúsculas: F3 de la lista de usuarios borraría su cuenta "
+                   "del servidor y dejaría sus filas, así que ya no podría entrar. No se cambia "
+                   "aquí porque los demás programas de la suite guardan el código en sus propias "
+                   "tablas. Cree el usuario %2 con sus compañías y derechos, cambie el código en "
+                   "los demás programas y después retire a %1.")
+            .arg(fila.codigo, fila.codigo.toUpper());
+    case Hallazgo::ConcedidaSinUsuario:
+        return QStringLiteral("%1 tiene acceso a la compañía %2 pero no tiene su usuario en ella: "
+                              "no podrá trabajar allí. F5 crea su usuario en la compañía como al "
+                              "darle acceso.")
+            .arg(fila.codigo, fila.compania);
+    case Hallazgo::NoConcedida:
+        return QStringLiteral("%1 tiene usuario en la compañía %2 sin tener acceso a ella. F8 "
+                              "borra su usuario y sus derechos en esa compañía.")
+            .arg(fila.codigo, fila.compania);
+    case Hallazgo::DerechosSinUsuario:
+        return QStringLiteral("%1 tiene derechos en la compañía %2 sin usuario ni acceso a ella. "
+                              "F8 borra esos derechos.")
+            .arg(fila.codigo, fila.compania);
+    case Hallazgo::CompaniaSinAbrir:
+        return QStringLiteral("No se pudo abrir la base de datos de la compañía %1, así que sus "
+                              "usuarios no se revisaron: %2")
+            .arg(fila.compania, fila.detalle);
+    }
+    return {};
+}
+
+QString resumen(const QList<Fila>& filas) {
+    QMap<Hallazgo, int> cuenta;
+    for (const Fila& f : filas)
+        if (f.hallazgo != Hallazgo::Ninguno)
+            ++cuenta[f.hallazgo];
+    if (cuenta.isEmpty())
+        return QStringLiteral("Sin hallazgos");
+    QStringList partes;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        partes << QStringLiteral("%1: %2").arg(textoHallazgo(it.key())).arg(it.value());
+    return partes.join(QStringLiteral("; "));
+}
+
+// ---------------------------------------------------------------- server accounts
+
+QString claveInicial() {
+    // No 0 O o, 1 l I i: the password is read off a list and typed.
+    static const QLatin1String alfabeto("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz23456789");
+    constexpr int kLargo = 12;
+    QString clave;
+    clave.reserve(kLargo);
+    for (int i = 0; i < kLargo; ++i)
+        clave += alfabeto[QRandomGenerator::system()->bounded(int(alfabeto.size()))];
+    return clave;
+}
+
+QList<Resultado> crearCuentas(const Sesion& sesion, const QStringList& codigos) {
+    QList<Resultado> resultados;
+    for (const QString& codigo : codigos) {
+        Resultado r{codigo, {}, false, {}, {}};
+        const QString clave = claveInicial();
+        const RespuestaCuenta respuesta =
+            cuentaServidor(sesion, OperacionCuenta::Crear, codigo.toUpper(), clave);
+        r.hecho = respuesta.hecha;
+        if (respuesta.hecha) {
+            r.texto = QStringLiteral("Cuenta %1 creada").arg(codigo.toUpper());
+            r.clave = clave;
+        } else {
+            r.texto = QStringLiteral("No se creó: ") + respuesta.mensaje;
+        }
+        resultados.append(r);
+    }
+    return resultados;
+}
+
+QString cuentaProtegida(const Sesion& sesion, const QString& cuenta) {
+    if (esAdministradorServidor(cuenta))
+        return QStringLiteral("es el administrador del servidor");
+    if (cuenta.compare(sesion.usuario_actual, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("es el usuario con el que entró");
+    return {};
+}
+
+namespace {
+// Why an account has become a user's since the read (or cannot be told);
+// empty when it still has no user of the suite.
+QString usuarioDeLaSuite(Sesion& sesion, const QString& cuenta) {
+    try {
+        const auto usuario =
+            leer(sesion.orvilex,
+                 QStringLiteral("select count(*) from usuario where upper(usua_cod) = ?"),
+                 {cuenta.toUpper()});
+        return usuario->valueAt(0, 0).toInt() > 0
+                   ? QStringLiteral("ahora es de un usuario de la suite")
+                   : QString();
+    } catch (const DbError& error) {
+        sesion.anotarError(error.text());
+        return QStringLiteral("no se pudo comprobar en la BD general: ") + error.text();
+    }
+}
+} // namespace
+
+QList<Resultado> borrarCuentas(Sesion& sesion, const QStringList& cuentas) {
+    QList<Resultado> resultados;
+    for (const QString& cuenta : cuentas) {
+        Resultado r{cuenta, {}, false, {}, {}};
+        const QString protegida = cuentaProtegida(sesion, cuenta);
+        if (!protegida.isEmpty()) {
+            r.texto = QStringLiteral("No se borró: ") + protegida;
+        } else if (const QString usuario = usuarioDeLaSuite(sesion, cuenta); !usuario.isEmpty()) {
+            r.texto = QStringLiteral("No se borró: ") + usuario;
+        } else {
+            const RespuestaCuenta respuesta =
+                cuentaServidor(sesion, OperacionCuenta::Borrar, cuenta.toUpper());
+            r.hecho = respuesta.hecha;
+            r.texto = respuesta.hecha ? QStringLiteral("Cuenta borrada del servidor")
+                                      : QStringLiteral("No se borró: ") + respuesta.mensaje;
+        }
+        resultados.append(r);
+    }
+    return resultados;
+}
+
+// ---------------------------------------------------------------- company rows
+
+namespace {
+
+// The users of the list by company, in list order within each company.
+QMap<QString, QStringList> porCompania(const QList<UsuarioEnCompania>& lista) {
+    QMap<QString, QStringList> grupos;
+    for (const UsuarioEnCompania& u : lista)
+        if (!grupos[u.compania].contains(u.codigo))
+            grupos[u.compania] << u.codigo;
+    return grupos;
+}
+
+QSet<QString> concedidosEn(Connection& general, const QString& compania) {
+    const auto filas =
+        leer(general, QStringLiteral("select usua_cod from compania_usuario where comp_cod = ?"),
+             {compania});
+    QSet<QString> codigos;
+    for (int r = 0; r < filas->rowCount(); ++r)
+        codigos.insert(filas->textAt(r, 0));
+    return codigos;
+}
+
+// Every row of a company says the same failure; it also goes to the log.
+void fallar(Sesion& sesion, const QList<Resultado*>& filas, const QString& texto) {
+    sesion.anotarError(texto);
+    for (Resultado* r : filas) {
+        r->hecho = false;
+        r->texto = texto;
+    }
+}
+
+// Runs the changes of one company in one transaction of a connection of its
+// own. `cambiar` fills the texts of the rows it handles; if anything fails,
+// every one of them says that nothing was changed there.
+void enCompania(Sesion& sesion, const QString& compania, const QList<Resultado*>& filas,
+                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
+    if (filas.isEmpty())
+        return;
+    std::unique_ptr<Connection> conexion;
+    try {
+        conexion = sesion.conexionCompania(compania);
+    } catch (const DbError& error) {
+        fallar(sesion, filas,
+               QStringLiteral("No se pudo abrir la compañía %1: %2").arg(compania, error.text()));
+        return;
+    }
+    try {
+        enUnaTransaccion(*conexion,
+                         QStringLiteral("No se cambió nada en la compañía %1: ").arg(compania),
+                         [&](QSqlDatabase& db) {
+                             QSqlQuery consulta(db);
+                             for (Resultado* r : filas)
+                                 cambiar(consulta, *r);
+                         });
+    } catch (const DbError& error) {
+        fallar(sesion, filas, error.text());
+    }
+}
+
+// The users of the list, company by company. Whether each is granted the
+// company is read again (the grid may be old): the rows whose grant is
+// `concedida` are changed by `cambiar` in the company's one transaction,
+// the others say `siNo`.
+QList<Resultado> enCadaCompania(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
+                                bool concedida, const QString& siNo,
+                                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
+    QList<Resultado> resultados;
+    const QMap<QString, QStringList> grupos = porCompania(lista);
+    for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
+        const QString& compania = it.key();
+        const qsizetype primero = resultados.size();
+        for (const QString& codigo : it.value())
+            resultados.append({codigo, compania, false, {}, {}});
+        QList<Resultado*> filas;
+        for (qsizetype i = primero; i < resultados.size(); ++i)
+            filas << &resultados[i];
+        QSet<QString> concedidos;
+        try {
+            concedidos = concedidosEn(sesion.orvilex, compania);
+        } catch (const DbError& error) {
+            fallar(sesion, filas,
+                   QStringLiteral("No se pudieron leer las concesiones de la compañía %1: %2")
+                       .arg(compania, error.text()));
+            continue;
+        }
+        QList<Resultado*> aCambiar;
+        for (Resultado* r : filas) {
+            if (concedidos.contains(r->codigo) == concedida)
+                aCambiar << r;
+            else
+                r->texto = siNo;
+        }
+        enCompania(sesion, compania, aCambiar, cambiar);
+    }
+    return resultados;
+}
+
+int contar(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
+    correr(consulta, sql, valores);
+    return consulta.next() ? consulta.value(0).toInt() : 0;
+}
+
+int borrar(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
+    correr(consulta, sql, valores);
+    return consulta.numRowsAffected();
+}
+
+QString textoBorrado(int usuario, int derechos) {
+    const QString filas = plural(derechos, QStringLiteral("1 fila de derechos"),
+                                 QStringLiteral("%1 filas de derechos"));
+    if (usuario > 0 && derechos > 0)
+        return QStringLiteral("Se borraron su usuario y %1").arg(filas);
+    if (usuario > 0)
+        return QStringLiteral("Se borró su usuario (no tenía derechos)");
+    if (derechos > 0)
+        return QStringLiteral("Se borraron %1").arg(filas);
+    return QStringLiteral("No había nada que borrar");
+}
+
+} // namespace
+
+QList<UsuarioEnCompania> enCompanias(const QList<Fila>& filas) {
+    QList<UsuarioEnCompania> lista;
+    for (const Fila& f : filas)
+        lista.append({f.codigo, f.compania});
+    return lista;
+}
+
+QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
+                                  const QDate& hoy) {
+    const PeriodoInicial inicio = periodoInicial(hoy);
+    return enCadaCompania(
+        sesion, lista, true, QStringLiteral("No se creó: ya no tiene acceso a la compañía"),
+        [&](QSqlQuery& consulta, Resultado& r) {
+            if (contar(consulta,
+                       QStringLiteral("select count(*) from usuario where user_cod = ") +
+                           kCodigoEnCompania,
+                       {r.codigo}) > 0) {
+                r.texto = QStringLiteral("Ya tenía su usuario en la compañía: no se cambió");
+                return;
+            }
+            correr(consulta,
+                   QStringLiteral("insert into usuario (user_cod, user_anocnt, user_percnt, "
+                                  "sucu_id) values (?, ?, ?, 0)"),
+                   {r.codigo, inicio.anio, inicio.periodo});
+            r.hecho = true;
+            r.texto = QStringLiteral("Usuario creado en la compañía");
+        });
+}
+
+QList<Resultado> quitarDeCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista) {
+    return enCadaCompania(
+        sesion, lista, false, QStringLiteral("No se borró: ahora tiene acceso a la compañía"),
+        [](QSqlQuery& consulta, Resultado& r) {
+            const int derechos = borrar(
+                consulta,
+                QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
+                {r.codigo});
+            const int usuario =
+                borrar(consulta,
+                       QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
+                       {r.codigo});
+            r.hecho = usuario > 0 || derechos > 0;
+            r.texto = textoBorrado(usuario, derechos);
+        });
+}
+
+// ---------------------------------------------------------------- questions
+
+QString preguntaCrearCuentas(const QStringList& codigos) {
+    QStringList items;
+    for (const QString& c : codigos)
+        items << (c == c.toUpper() ? c : QStringLiteral("%1 (cuenta %2)").arg(c, c.toUpper()));
+    return plural(codigos.size(), QStringLiteral("Se creará en el servidor 1 cuenta"),
+                  QStringLiteral("Se crearán en el servidor %1 cuentas")) +
+           QStringLiteral(", cada una con su propia clave inicial al azar, que se mostrará una "
+                          "sola vez para entregarla: ") +
+           enumerar(items) + QLatin1Char('.') + kContinuar;
+}
+
+QString preguntaBorrarCuentas(const QStringList& cuentas) {
+    const bool una = cuentas.size() == 1;
+    return plural(cuentas.size(), QStringLiteral("Se borrará del servidor 1 cuenta"),
+                  QStringLiteral("Se borrarán del servidor %1 cuentas")) +
+           QStringLiteral(" sin usuario de la suite: ") + enumerar(cuentas) +
+           QStringLiteral(". Nadie podrá volver a entrar con ") +
+           (una ? QStringLiteral("ella.") : QStringLiteral("ellas.")) + kContinuar;
+}
+
+namespace {
+// "CODE en 001, 002" per user, in the order the users first appear.
+QStringList porUsuario(const QList<UsuarioEnCompania>& lista,
+                       const std::function<QString(const UsuarioEnCompania&)>& nota = {}) {
+    QStringList orden;
+    QHash<QString, QStringList> companias;
+    for (const UsuarioEnCompania& u : lista) {
+        if (!companias.contains(u.codigo))
+            orden << u.codigo;
+        companias[u.codigo] << (nota ? u.compania + nota(u) : u.compania);
+    }
+    QStringList items;
+    for (const QString& codigo : orden)
+        items << codigo + QStringLiteral(" en ") + companias[codigo].join(QStringLiteral(", "));
+    return items;
+}
+
+// "2 compañías, cada una en una sola transacción."
+QString enTransacciones(const QList<UsuarioEnCompania>& lista) {
+    return plural(porCompania(lista).size(), QStringLiteral("1 compañía, en una sola transacción."),
+                  QStringLiteral("%1 compañías, cada una en una sola transacción."));
+}
+} // namespace
+
+QString preguntaCrearEnCompanias(const QList<UsuarioEnCompania>& lista) {
+    return QStringLiteral("Se creará el usuario en la base de datos de cada compañía que tiene "
+                          "concedida y donde no lo tiene, como al darle acceso (año y periodo "
+                          "actuales, todas las sucursales): ") +
+           enumerar(porUsuario(lista), QStringLiteral("; ")) + QStringLiteral(". ") +
+           enTransacciones(lista) + kContinuar;
+}
+
+QString preguntaQuitarDeCompanias(const QList<Fila>& filas) {
+    const QList<UsuarioEnCompania> lista = enCompanias(filas);
+    QHash<QPair<QString, QString>, QString> notas;
+    for (const Fila& f : filas) {
+        notas.insert({f.codigo, f.compania}, f.filaEnCompania
+                                                 ? QStringLiteral(" (su usuario y sus derechos)")
+                                                 : QStringLiteral(" (sus derechos)"));
+    }
+    const auto nota = [&](const UsuarioEnCompania& u) {
+        return notas.value({u.codigo, u.compania});
+    };
+    return QStringLiteral("Se borrarán el usuario y todos sus derechos en cada compañía que no "
+                          "tiene concedida: ") +
+           enumerar(porUsuario(lista, nota), QStringLiteral("; ")) + QStringLiteral(". ") +
+           enTransacciones(lista) + kContinuar;
+}
+
+} // namespace usuarios

@@ -1,0 +1,275 @@
+// Pictures of the console for the README: the program's own main window on
+// fresh demo databases, driven as an administrator would drive it, under a
+// real X server with a window manager (scripts/screenshots sets them up).
+// Each picture is the whole screen, with the window manager's frames.
+//
+//   capturas <folder> [step...]     (steps: usuarios auditoria configuracion consola)
+#include "access/companias.h"
+#include "access/ctrlacceso.h"
+#include "audit/auditoria.h"
+#include "config/configuracion.h"
+#include "platform/data/dataset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/ui/application.h"
+#include "shell/aspecto.h"
+#include "shell/principal.h"
+#include "support/cups.h"
+#include "support/servidor.h"
+#include "tools/conssql.h"
+#include "users/accesousuario.h"
+#include "users/compusuario.h"
+#include "users/listasderechos.h"
+#include "users/usuarios.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+QString g_carpeta;
+int g_fallos = 0;
+
+// Lets the window manager place and the windows paint, then takes the
+// screen. With CAPTURAS_VENTANAS=<folder> the active window alone is also
+// saved there, without the window manager's frame, to look at its edges.
+void capturar(const QString& nombre) {
+    QTest::qWait(700);
+    if (const QString aparte = qEnvironmentVariable("CAPTURAS_VENTANAS"); !aparte.isEmpty())
+        if (QWidget* activa = QApplication::activeWindow())
+            activa->grab().save(QDir(aparte).filePath(nombre + QStringLiteral(".png")));
+    const QString archivo = QDir(g_carpeta).filePath(nombre + QStringLiteral(".png"));
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(archivo)) {
+        std::fprintf(stderr, "capturas: no se pudo escribir %s\n", qPrintable(archivo));
+        ++g_fallos;
+        return;
+    }
+    std::printf("%s\n", qPrintable(archivo));
+}
+
+// Waits for a condition while the program works; false when time is up.
+bool esperar(const std::function<bool()>& condicion, int milisegundos = 20000) {
+    if (QTest::qWaitFor(condicion, milisegundos))
+        return true;
+    std::fprintf(stderr, "capturas: tiempo agotado\n");
+    ++g_fallos;
+    return false;
+}
+
+template <typename T> T* hija(QMdiArea* mdi) {
+    QMdiSubWindow* activa = mdi->activeSubWindow();
+    return activa ? qobject_cast<T*>(activa->widget()) : nullptr;
+}
+
+// The application folder of the demo: server list and report project.
+void prepararCarpeta(const QString& carpeta, const QString& ubicacion) {
+    QDir(carpeta).mkpath(QStringLiteral("mantenimiento/reportes"));
+    QFile servidores(QDir(carpeta).filePath(QStringLiteral("SERVIDORES.cfg")));
+    if (servidores.open(QIODevice::WriteOnly))
+        servidores.write((ubicacion + QStringLiteral("\r\n")).toLatin1());
+    QFile::copy(QStringLiteral(SOURCE_DIR "/resources/auditoria.rav"),
+                QDir(carpeta).filePath(QStringLiteral("mantenimiento/reportes/auditoria.rav")));
+}
+
+void inicio(Tfprincipal& principal, const QString& ubicacion) {
+    alAbrirModal(QStringLiteral("facceso"), [ubicacion](QWidget* w) {
+        auto* d = static_cast<Tfacceso*>(w);
+        d->Servidor->setEditText(ubicacion);
+        // The server's administrator: the reconciliation reads its accounts.
+        d->Tusua->setText(QStringLiteral("SYSDBA"));
+        d->TClave->setText(ServidorPrueba::instancia().claveSysdba());
+        d->Tusua->setFocus();
+        capturar(QStringLiteral("01-acceso"));
+        QTest::keyClick(d->Tusua, Qt::Key_F2);
+    });
+    alAbrirModal(QStringLiteral("fcompanias"), [](QWidget* w) {
+        auto* d = static_cast<Tfcompanias*>(w);
+        capturar(QStringLiteral("02-companias"));
+        d->CCompania->locate({QStringLiteral("COMP_COD")}, {QStringLiteral("001")});
+        QTest::keyClick(d->DBGrid1, Qt::Key_F10);
+    });
+    principal.showMaximized();
+    if (esperar([&] { return !principal.pendiente_acceso; }))
+        capturar(QStringLiteral("03-principal"));
+}
+
+// A few options of the invoicing module flipped, as clicks in the tree do.
+void cambiarOpciones(Tfaccesousuario& derechos) {
+    const auto modulos =
+        derechos.TreeView1->findItems(QStringLiteral("FACTURACION"), Qt::MatchExactly);
+    if (modulos.isEmpty() || modulos.first()->childCount() == 0)
+        return;
+    QTreeWidgetItem* grupo = modulos.first()->child(0);
+    derechos.TreeView1->setCurrentItem(modulos.first());
+    derechos.TreeView1->setCurrentItem(grupo);
+    for (int i = 0; i < std::min(4, grupo->childCount()); ++i)
+        derechos.TreeView1->setCurrentItem(grupo->child(i));
+    derechos.TreeView1->scrollToItem(grupo);
+}
+
+// The user list, a user's companies and that user's access rights.
+void listaDeUsuarios(Tfprincipal& principal) {
+    alAbrirModal(QStringLiteral("fusuarios"), [](QWidget* w) {
+        auto* lista = static_cast<Tfusuarios*>(w);
+        capturar(QStringLiteral("04-usuarios"));
+        alAbrirModal(QStringLiteral("fconciliacion"), [](QWidget* ventana) {
+            auto* grilla = ventana->findChild<platform::DataGrid*>();
+            esperar([grilla] {
+                return grilla && grilla->dataSet() && grilla->dataSet()->isOpen() &&
+                       grilla->dataSet()->rowCount() > 0;
+            });
+            capturar(QStringLiteral("04b-conciliacion"));
+            ventana->close();
+        });
+        QTest::keyClick(lista->DBGridEh1, Qt::Key_F6);
+        alAbrirModal(QStringLiteral("fnvousuario"), [](QWidget* dialogo) {
+            auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("DBEdit2"));
+            if (nombre)
+                nombre->setText(
+                    QStringLiteral("María Fernanda Castañeda de la Torre y Villavicencio "
+                                   "Ruiz"));
+            capturar(QStringLiteral("05-nuevo-usuario"));
+            dialogo->close();
+        });
+        QTest::keyClick(lista->DBGridEh1, Qt::Key_F5);
+        lista->CUsuarios->locate({QStringLiteral("USUA_COD")}, {QStringLiteral("CAJERO")});
+        alAbrirModal(QStringLiteral("fcompusuario"), [](QWidget* w) {
+            auto* companias = static_cast<Tfcompusuario*>(w);
+            capturar(QStringLiteral("06-companias-usuario"));
+            alAbrirModal(QStringLiteral("faccesousuario"), [](QWidget* editor) {
+                auto* derechos = static_cast<Tfaccesousuario*>(editor);
+                capturar(QStringLiteral("07-derechos"));
+                cambiarOpciones(*derechos);
+                capturar(QStringLiteral("07b-derechos-cambios"));
+                alAbrirModal(QStringLiteral("fcomparacion"), [](QWidget* ventana) {
+                    auto* comparacion = static_cast<Tfcomparacion*>(ventana);
+                    const int otro = comparacion->Usua->findText(QStringLiteral("VENDE01"));
+                    comparacion->Usua->setCurrentIndex(otro);
+                    comparacion->comparar(QStringLiteral("VENDE01"));
+                    capturar(QStringLiteral("07c-comparacion"));
+                    comparacion->close();
+                });
+                QTest::keyClick(derechos->TreeView1, Qt::Key_F7);
+                derechos->close();
+            });
+            companias->Provisional->locate({QStringLiteral("CODCIA")}, {QStringLiteral("001")});
+            QTest::keyClick(companias->DBGridEh1, Qt::Key_F8);
+            companias->close();
+        });
+        QTest::keyClick(lista->DBGridEh1, Qt::Key_F8);
+        lista->close();
+    });
+    principal.sButton3Click();
+}
+
+// The audit report of the working company in the preview.
+void informeDeAuditoria(Tfprincipal& principal) {
+    principal.sButton1Click();
+    auto* ventana = hija<Tfauditoria>(principal.mdiArea());
+    if (!ventana)
+        return;
+    ventana->Fecini->setDate(QDate(2026, 1, 1));
+    ventana->Fecfin->setDate(QDate(2026, 12, 31));
+    capturar(QStringLiteral("08-auditoria"));
+    // The report engine's own options dialog: to the preview.
+    alAbrirModal(QStringLiteral("ReportSetupDialog"), [](QWidget* w) {
+        capturar(QStringLiteral("09-opciones-informe"));
+        if (auto* vista = w->findChild<QWidget*>(QStringLiteral("destinoVista")))
+            QTest::mouseClick(vista, Qt::LeftButton);
+        alAbrirModal(QStringLiteral("VistaPreliminar"), [](QWidget* vista) {
+            capturar(QStringLiteral("10-vista-preliminar"));
+            vista->close();
+        });
+        if (auto* ok = w->findChild<QWidget*>(QStringLiteral("aceptar")))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::keyClick(ventana->Fecini, Qt::Key_F2);
+}
+
+// The configuration of the printing of invoices, with its printers.
+void configuracion(Tfprincipal& principal) {
+    principal.sButton4Click();
+    auto* ventana = hija<Tfconfiguracion>(principal.mdiArea());
+    if (!ventana)
+        return;
+    const auto encontrados = ventana->TreeView1->findItems(QStringLiteral("IMPRESION"),
+                                                           Qt::MatchExactly | Qt::MatchRecursive);
+    if (!encontrados.isEmpty())
+        ventana->TreeView1->setCurrentItem(encontrados.first());
+    capturar(QStringLiteral("11-configuracion"));
+    ventana->close();
+}
+
+// A free query over the audit trail in the SQL console.
+void consola(Tfprincipal& principal) {
+    principal.AdvGlowButton1Click();
+    auto* ventana = hija<Tfconssql>(principal.mdiArea());
+    if (!ventana)
+        return;
+    ventana->Memo1->setPlainText(
+        QStringLiteral("select f.fact_num, f.fact_fecha, f.vend_cod, f.fact_total,\n"
+                       "       f.fact_total * 1.19 as con_iva\n"
+                       "from facturas f order by f.fact_total desc"));
+    ventana->SpeedButton5Click();
+    esperar([&] { return ventana->CRepAuditor->isOpen() && !ventana->CRepAuditor->fetching(); });
+    capturar(QStringLiteral("12-consola-sql"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::Application app(argc, argv);
+    platform::installSpanishTranslations();
+    aplicarAspecto(app);
+    g_carpeta = QDir(app.arguments().value(1, QStringLiteral("."))).absolutePath();
+    QDir().mkpath(g_carpeta);
+
+    // CAPTURAS_TRAZA=1 says every few seconds which modal window is open.
+    QTimer traza;
+    if (qEnvironmentVariableIsSet("CAPTURAS_TRAZA")) {
+        QObject::connect(&traza, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            std::fprintf(stderr, "capturas: modal %s, activa %s\n",
+                         modal ? qPrintable(modal->objectName()) : "-",
+                         QApplication::activeWindow()
+                             ? qPrintable(QApplication::activeWindow()->objectName())
+                             : "-");
+        });
+        traza.start(3000);
+    }
+    ServidorCups::instancia();
+    const QString ubicacion = ServidorPrueba::instancia().crearDatos();
+    QTemporaryDir carpeta;
+    prepararCarpeta(carpeta.path(), ubicacion);
+    QDir::setCurrent(carpeta.path());
+
+    {
+        Tfprincipal principal;
+        principal.resize(principal.screen()->availableSize());
+        inicio(principal, ubicacion);
+        const QList<std::pair<QString, void (*)(Tfprincipal&)>> pasos = {
+            {QStringLiteral("usuarios"), listaDeUsuarios},
+            {QStringLiteral("auditoria"), informeDeAuditoria},
+            {QStringLiteral("configuracion"), configuracion},
+            {QStringLiteral("consola"), consola}};
+        const QStringList elegidos = app.arguments().mid(2);
+        for (const auto& [nombre, paso] : pasos)
+            if (elegidos.isEmpty() || elegidos.contains(nombre))
+                paso(principal);
+        principal.mdiArea()->closeAllSubWindows();
+    }
+    return g_fallos == 0 ? 0 : 1;
+}
