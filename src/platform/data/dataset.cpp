@@ -936,7 +936,6 @@ void DataSet::loadRows(const QList<QVariantList>& rows) {
     createDataSet();
     emit aboutToReset();
     status_.assign(rows.size(), RowStatus::Unchanged);
-    originals_.resize(rows.size());
     for (const QVariantList& values : rows) {
         const int stored = store_->addRow();
         writeRow(stored, values);
