@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +201,24 @@ private slots:
             QCOMPARE(lineas[47].size(), 106);
             QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora     Usuario")));
         }
+    }
+
+    // The header's time carries the workstation's own AM/PM markers.
+    void horaConLasMarcasDeLaRegion() {
+        Ventana v(conexion.get(), auditoria(5));
+        v.proyecto->selectReport(QStringLiteral("PorFecha"));
+        FakeDialogs::actual().ahora = QDateTime(QDate(2026, 12, 11), QTime(14, 57, 11));
+        const auto volver =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia)); });
+        // "P. M." as the region writes it (its space is a no-break one).
+        const QString colombiana =
+            QLocale().toString(QTime(14, 57, 11), QStringLiteral("hh:mm:ss AP"));
+        QVERIFY(colombiana.startsWith(QStringLiteral("02:57:11 P.")));
+        QVERIFY(v.texto->text(v.proyecto->generate())
+                    .contains(QStringLiteral("11/12/2026 ") + colombiana));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(v.texto->text(v.proyecto->generate())
+                    .contains(QStringLiteral("11/12/2026 02:57:11 PM")));
     }
 
     // An annulment reason of 600 words wraps to more lines than a page
