@@ -6,16 +6,20 @@
 // "CsvConLectura" times reading the rows from the server and writing them,
 // which is what isql-fb does. The grid runs sort and filter the same rows.
 // Counters: rows per second and the peak memory
-// (resident set high-water mark) during the run, in MB.
+// (resident set high-water mark) during the run, in MB. The figures go to
+// the summary table too (tabla.h): the CSV export with the read beside
+// isql-fb, the XLS beside the CSV. BENCH_REDUCIDO: 20,000 rows.
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "support/servidor.h"
+#include "tabla.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,7 +29,15 @@ using namespace platform;
 
 namespace {
 
-constexpr int kFilas = 200000;
+const int kFilas = int(tabla::tamano(200000, 20000));
+
+// Seconds per run of each benchmark, for the summary table.
+QMap<QString, double> segundosPorVuelta;
+void anotar(const char* nombre, const QElapsedTimer& reloj, benchmark::State& state) {
+    segundosPorVuelta[QString::fromLatin1(nombre)] =
+        double(reloj.nsecsElapsed()) / 1e9 /
+        double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
 
 QString base;
 std::unique_ptr<QTemporaryDir> carpeta;
@@ -88,10 +100,13 @@ void exportar(benchmark::State& state, ExportKind clase, const char* nombre) {
     qint64 tamano = 0;
     reiniciarPico();
     const long antes = pico("VmRSS:");
+    QElapsedTimer reloj;
+    reloj.start();
     for (auto _ : state) {
         exportToFile(clase, f, archivo);
         tamano = QFile(archivo).size();
     }
+    anotar(nombre, reloj, state);
     state.counters["filas/s"] = benchmark::Counter(double(kFilas) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
     state.counters["MB_archivo"] = double(tamano) / 1e6;
@@ -110,12 +125,15 @@ void Xls(benchmark::State& state) {
 void CsvConLectura(benchmark::State& state) {
     const QString archivo = carpeta->filePath(QStringLiteral("lectura.csv"));
     reiniciarPico();
+    QElapsedTimer reloj;
+    reloj.start();
     for (auto _ : state) {
         DataSet d(QStringLiteral("CLectura"), conexion.get());
         d.setCommandText(QString::fromLatin1(kConsulta));
         d.open();
         exportToFile(ExportKind::Csv, fuente(d), archivo);
     }
+    anotar("CsvConLectura", reloj, state);
     state.counters["filas/s"] = benchmark::Counter(double(kFilas) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
     state.counters["MB_pico"] = double(pico("VmHWM:")) / 1024.0;
@@ -130,6 +148,7 @@ void IsqlFb(benchmark::State& state) {
     s.write(QByteArray("set list off;\n") + kConsulta + ";\n");
     s.close();
     long maximo = 0;
+    double total = 0;
     for (auto _ : state) {
         QFile::remove(salida);
         QProcess isql;
@@ -148,9 +167,12 @@ void IsqlFb(benchmark::State& state) {
             maximo = std::max(maximo, kb);
         }
         state.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
+        total += double(reloj.nsecsElapsed()) / 1e9;
         if (isql.exitCode() != 0)
             state.SkipWithError("isql-fb failed");
     }
+    segundosPorVuelta[QStringLiteral("IsqlFb")] =
+        total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["filas/s"] = benchmark::Counter(double(kFilas) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
     state.counters["MB_archivo"] = double(QFile(salida).size()) / 1e6;
@@ -164,10 +186,13 @@ void GrillaOrdenar(benchmark::State& state) {
     grilla.setDataSet(datos.get());
     grilla.resize(800, 600);
     grilla.show();
+    QElapsedTimer reloj;
+    reloj.start();
     for (auto _ : state) {
         grilla.sortByField(2, false); // nombre: ascending, then descending
         QCoreApplication::processEvents();
     }
+    anotar("GrillaOrdenar", reloj, state);
     datos->setSort({});
     state.counters["filas/s"] = benchmark::Counter(double(kFilas) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
@@ -180,12 +205,15 @@ void GrillaFiltrar(benchmark::State& state) {
     grilla.show();
     grilla.setFilterRowVisible(true);
     int quedan = 0;
+    QElapsedTimer reloj;
+    reloj.start();
     for (auto _ : state) {
         grilla.setFilterText(QStringLiteral("NOMBRE"), QStringLiteral("99"));
         quedan = datos->rowCount();
         grilla.setFilterText(QStringLiteral("NOMBRE"), QString());
         QCoreApplication::processEvents();
     }
+    anotar("GrillaFiltrar", reloj, state);
     state.counters["filas/s"] =
         benchmark::Counter(2.0 * kFilas * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quedan"] = quedan;
@@ -207,6 +235,23 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     preparar();
     benchmark::RunSpecifiedBenchmarks();
+    const QString tamano = formatDecimal(QStringLiteral("#,##0"), QString::number(kFilas)) +
+                           QStringLiteral(" filas × 8");
+    const auto& s = segundosPorVuelta;
+    tabla::fila(QStringLiteral("exportar: CSV con la lectura"), tamano, s.value("CsvConLectura"),
+                QStringLiteral("s"), QStringLiteral("isql-fb"), s.value("IsqlFb"),
+                QStringLiteral("≤ isql-fb"));
+    tabla::fila(QStringLiteral("exportar: CSV"), tamano, s.value("articulos.csv"),
+                QStringLiteral("s"), QString(), 0, QStringLiteral("-"));
+    tabla::fila(QStringLiteral("exportar: XLS"), tamano, s.value("articulos.xls"),
+                QStringLiteral("s"), QStringLiteral("CSV"), s.value("articulos.csv"),
+                QStringLiteral("-"));
+    tabla::fila(QStringLiteral("grilla: ordenar por un texto"), tamano,
+                s.value("GrillaOrdenar") * 1000, QStringLiteral("ms"), QString(), 0,
+                QStringLiteral("< 100 ms"));
+    // Each run of the filter puts a text and takes it away again.
+    tabla::fila(QStringLiteral("grilla: fila de filtro"), tamano, s.value("GrillaFiltrar") * 500,
+                QStringLiteral("ms"), QString(), 0, QStringLiteral("< 50 ms"));
     datos.reset();
     conexion.reset();
     return 0;

@@ -12,21 +12,22 @@ constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
+int ansiByte(char16_t u) {
+    const bool undefinedByte = u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || undefinedByte)
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u && u != 0)
+            return 0x80 + i;
+    return -1;
+}
+
 QByteArray toAnsi(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool undefinedByte = u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0;
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || undefinedByte) {
-            out.append(char(u));
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u && u != 0)
-                byte = char(0x80 + i);
-        out.append(byte);
+        const int byte = ansiByte(c.unicode());
+        out.append(byte < 0 ? '?' : char(byte));
     }
     return out;
 }

@@ -12,6 +12,9 @@ namespace platform {
 // converter is not used: it needs a Qt built with ICU, and it writes 0x1A
 // instead of '?' for characters outside the code page.
 QByteArray toAnsi(const QString& text);
+// The byte of a character in the code page (the five undefined bytes read
+// as themselves); -1 for a character outside it.
+int ansiByte(char16_t character);
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* data, qsizetype size);
 

@@ -35,6 +35,9 @@ public:
     // The user and company a window hands to the next one it opens.
     QString usuario_sel;
     QString compania_sel;
+    // The program is closing (its main window closes the children): windows
+    // stop what they are doing without asking.
+    bool cerrandoPrograma = false;
 
     // The password is held once, scrambled.
     void setClave(const QString& clave);

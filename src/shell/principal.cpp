@@ -438,6 +438,8 @@ void Tfprincipal::terminar() {
 }
 
 void Tfprincipal::closeEvent(QCloseEvent* event) {
+    // The frame closes whatever the children answer: none asks first.
+    sesion_.cerrandoPrograma = true;
     mdi_->closeAllSubWindows();
     event->accept();
 }

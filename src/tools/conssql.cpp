@@ -10,6 +10,7 @@
 #include "platform/ui/keypreview.h"
 #include "session/sesion.h"
 #include "tools/herramientas.h"
+#include "tools/lecturafondo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,9 +41,12 @@ Tfconssql::Tfconssql(Sesion& sesion, QWidget* owner)
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(QStringLiteral("Archivo:"), this), 0, Qt::AlignTop);
     arriba->addWidget(Memo1, 1);
+    LimiteFilas = LecturaFondo::limiteFilas(this);
     auto* botones = new QVBoxLayout;
     botones->addWidget(SpeedButton5);
     botones->addWidget(ckFiltros);
+    botones->addWidget(new QLabel(QStringLiteral("Máximo de filas:"), this));
+    botones->addWidget(LimiteFilas);
     botones->addStretch(1);
     arriba->addLayout(botones);
 
@@ -56,25 +60,31 @@ Tfconssql::Tfconssql(Sesion& sesion, QWidget* owner)
     DBNavigator1 = comun::nombrado(new platform::DataNavigator(this), "DBNavigator1");
     DBNavigator1->setDataSet(CRepAuditor);
     DBNavigator1->onRefresh = [this] {
-        CRepAuditor->close();
-        ejecutar();
+        if (!lectura->leyendo())
+            lectura->ejecutar();
     };
     SpeedButton3 = comun::nombrado(new QToolButton(this), "SpeedButton3");
     SpeedButton3->setText(QStringLiteral("Esc: Salir"));
     for (QToolButton* boton : {SpeedButton5, SpeedButton3})
         boton->setFocusPolicy(Qt::NoFocus);
+    BCancelar = LecturaFondo::botonCancelar(this);
+    LEstado = LecturaFondo::lineaEstado(this);
     auto* abajo = new QHBoxLayout;
     abajo->addWidget(DBNavigator1);
     abajo->addStretch(1);
+    abajo->addWidget(BCancelar);
     abajo->addWidget(SpeedButton3);
 
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(arriba);
     columna->addWidget(DBGridEh1, 1);
+    columna->addWidget(LEstado);
     columna->addLayout(abajo);
 
     Panel5 = comun::panelCentrado(this, "Panel5",
                                   QStringLiteral("Generando informe. espere un momento..."));
+    lectura =
+        new LecturaFondo(sesion, this, CRepAuditor, {Panel5, BCancelar, LEstado, LimiteFilas});
 
     comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
     platform::connectGuarded(ckFiltros, &QCheckBox::clicked, this, [this] { ckFiltrosClick(); });
@@ -87,17 +97,11 @@ Tfconssql::Tfconssql(Sesion& sesion, QWidget* owner)
 }
 
 void Tfconssql::SpeedButton5Click() {
-    if (CRepAuditor->fetching())
+    if (lectura->leyendo())
         return;
     CRepAuditor->close();
     CRepAuditor->setCommandText(herramientas::sentenciaConsola(Memo1->toPlainText()));
-    ejecutar();
-}
-
-void Tfconssql::ejecutar() {
-    const QPointer<Tfconssql> vivo(this);
-    if (!herramientas::abrirConEspera(*CRepAuditor, Panel5) && vivo && cerrarAlTerminar_)
-        close();
+    lectura->ejecutar();
 }
 
 void Tfconssql::ckFiltrosClick() {
@@ -109,10 +113,8 @@ void Tfconssql::SpeedButton3Click() {
 }
 
 void Tfconssql::closeEvent(QCloseEvent* event) {
-    // Rows still arriving: stop them and close once the fetch has returned.
-    if (CRepAuditor->fetching()) {
-        cerrarAlTerminar_ = true;
-        CRepAuditor->close();
+    // During a reading: "¿Cancelar la consulta?" first.
+    if (!lectura->permiteCerrar()) {
         event->ignore();
         return;
     }

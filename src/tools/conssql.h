@@ -6,7 +6,9 @@ class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
+class QSpinBox;
 class QToolButton;
+class LecturaFondo;
 class SalidaGrilla;
 class Sesion;
 
@@ -17,7 +19,8 @@ class DataSet;
 } // namespace platform
 
 // SQL query console: runs the statement typed by the administrator on the
-// company connection and shows the rows it returns.
+// database of the company connection and shows the rows it returns, the
+// first ones at once while the rest arrive.
 class Tfconssql : public QWidget {
     Q_OBJECT
 public:
@@ -36,14 +39,15 @@ public:
     platform::DataNavigator* DBNavigator1 = nullptr;
     QLabel* Panel5 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    // While a statement runs: "Cancelar", the status line and the row limit.
+    QToolButton* BCancelar = nullptr;
+    QLabel* LEstado = nullptr;
+    QSpinBox* LimiteFilas = nullptr;
     // Save, select-all, copy and preview of the focused grid, with the pop-up menu.
     SalidaGrilla* salida = nullptr;
+    // The statement's rows arriving in the background.
+    LecturaFondo* lectura = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    void ejecutar();
-
-    bool cerrarAlTerminar_ = false;
 };

@@ -6,8 +6,10 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/keypreview.h"
 #include "session/sesion.h"
+#include "tools/corridascript.h"
 #include "tools/herramientas.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +20,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 using platform::Dialogs;
@@ -36,6 +40,7 @@ Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
     if (!QFileInfo(carpeta_programa).isWritable())
         carpeta_programa = sesion_.Diraplicacion();
     construir();
+    llenarCompanias();
     Rutaisql->setText(QDir::toNativeSeparators(herramientas::carpetaIsqlPredeterminada()));
     comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
 }
@@ -63,14 +68,23 @@ void Tfejecutasql::construir() {
     SpeedButton5->setText(QStringLiteral("F2:Ejecutar"));
     SpeedButton3 = comun::nombrado(new QToolButton(this), "SpeedButton3");
     SpeedButton3->setText(QStringLiteral("Esc: Salir"));
+    BCancelar = comun::nombrado(new QToolButton(this), "BCancelar");
+    BCancelar->setText(QStringLiteral("Cancelar"));
+    BCancelar->hide();
+    LEstado = comun::nombrado(new QLabel(this), "LEstado");
+    LEstado->setWordWrap(true);
     auto* abajo = new QHBoxLayout;
-    abajo->addStretch(1);
+    abajo->addWidget(LEstado, 1);
+    abajo->addWidget(BCancelar);
     abajo->addWidget(SpeedButton5);
     abajo->addWidget(SpeedButton3);
 
+    auto* centro = new QHBoxLayout;
+    centro->addWidget(Memo1, 1);
+    centro->addWidget(construirCompanias());
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(arriba);
-    columna->addWidget(Memo1, 1);
+    columna->addLayout(centro, 1);
     columna->addLayout(abajo);
 
     // The tool-location panel floats over the window.
@@ -98,7 +112,7 @@ void Tfejecutasql::construir() {
     Panel4 = comun::panelCentrado(this, "Panel4",
                                   QStringLiteral("Generando informe. espere un momento..."));
 
-    for (QToolButton* boton : {SpeedButton1, SpeedButton2, SpeedButton5, SpeedButton3})
+    for (QToolButton* boton : {SpeedButton1, SpeedButton2, SpeedButton5, SpeedButton3, BCancelar})
         boton->setFocusPolicy(Qt::NoFocus);
     comun::alPulsar(SpeedButton1, this, [this] { SpeedButton1Click(); });
     comun::alPulsar(SpeedButton2, this, [this] { SpeedButton2Click(); });
@@ -106,6 +120,68 @@ void Tfejecutasql::construir() {
     comun::alPulsar(SpeedButton4, this, [this] { SpeedButton4Click(); });
     comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
     comun::alPulsar(SpeedButton3, this, [this] { SpeedButton3Click(); });
+    comun::alPulsar(BCancelar, this, [this] { BCancelarClick(); });
+}
+
+// The companies the script may run on, beside the script box.
+QWidget* Tfejecutasql::construirCompanias() {
+    auto* panel = new QWidget(this);
+    ListaCompanias = comun::nombrado(new QListWidget(panel), "ListaCompanias");
+    ListaCompanias->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ckDetenerse = comun::nombrado(
+        new QCheckBox(QStringLiteral("Detenerse en el primer error"), panel), "ckDetenerse");
+    ckDetenerse->setChecked(true);
+    auto* columna = new QVBoxLayout(panel);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(new QLabel(QStringLiteral("Compañías:"), panel));
+    columna->addWidget(ListaCompanias, 1);
+    columna->addWidget(ckDetenerse);
+    panel->setFixedWidth(250);
+    return panel;
+}
+
+void Tfejecutasql::llenarCompanias() {
+    QList<herramientas::Compania> companias;
+    // A list that cannot be read leaves the working company alone.
+    sesion_.proteger(this, [&] {
+        companias = herramientas::companiasDelUsuario(sesion_.orvilex, sesion_.usuario_actual);
+    });
+    const bool conLaDeTrabajo =
+        std::any_of(companias.begin(), companias.end(),
+                    [this](const auto& c) { return c.codigo == sesion_.compania_actual; });
+    if (!conLaDeTrabajo)
+        companias.prepend({sesion_.compania_actual, QString()});
+    for (const herramientas::Compania& compania : companias) {
+        const QString texto = compania.nombre.isEmpty()
+                                  ? compania.codigo
+                                  : compania.codigo + QStringLiteral(" - ") + compania.nombre;
+        auto* item = new QListWidgetItem(texto, ListaCompanias);
+        item->setData(Qt::UserRole, compania.codigo);
+        item->setData(Qt::UserRole + 1, compania.nombre);
+        item->setToolTip(texto);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(compania.codigo == sesion_.compania_actual ? Qt::Checked
+                                                                       : Qt::Unchecked);
+    }
+}
+
+QList<herramientas::Compania> Tfejecutasql::companiasMarcadas() const {
+    QList<herramientas::Compania> marcadas;
+    for (int i = 0; i < ListaCompanias->count(); ++i) {
+        const QListWidgetItem* item = ListaCompanias->item(i);
+        if (item->checkState() == Qt::Checked)
+            marcadas.append(
+                {item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString()});
+    }
+    return marcadas;
+}
+
+bool Tfejecutasql::ejecutando() const {
+    return corrida_ && corrida_->enCurso();
+}
+
+QProcess* Tfejecutasql::proceso() const {
+    return corrida_ ? corrida_->proceso() : nullptr;
 }
 
 QString Tfejecutasql::rutaScript() const {
@@ -153,74 +229,101 @@ void Tfejecutasql::SpeedButton5Click() {
                       .arg(QStringList(faltan.begin(), faltan.end()).join(QStringLiteral(" "))));
         return;
     }
+    const QList<herramientas::Compania> companias = companiasMarcadas();
+    if (companias.isEmpty()) {
+        Dialogs::instance().notice(
+            this, QStringLiteral("Marque en la lista \"Compañías:\" la compañía o las compañías "
+                                 "en las que se ejecuta el script."));
+        return;
+    }
+    const Sesion& p = sesion_;
+    delete corrida_;
+    corrida_ = new CorridaScript({herramientas::programaIsql(Rutaisql->text()), Rutaisql->text(),
+                                  QDir::toNativeSeparators(rutaScript()),
+                                  QDir::toNativeSeparators(rutaResultado()), p.ubicaciondb(),
+                                  p.usuario_actual, p.clave(), ckDetenerse->isChecked()},
+                                 companias, this);
+    connect(corrida_, &CorridaScript::companiaIniciada, this, [this](int posicion) {
+        if (corrida_->total() > 1)
+            LEstado->setText(QStringLiteral("Ejecutando el script en %1 - %2 (%3 de %4)…")
+                                 .arg(corrida_->actual().codigo, corrida_->actual().nombre)
+                                 .arg(posicion + 1)
+                                 .arg(corrida_->total()));
+    });
+    connect(corrida_, &CorridaScript::terminada, this,
+            [this](bool arranco) { sesion_.proteger(this, [&] { terminado(arranco); }); });
     Panel4->show();
     Panel4->raise();
     Panel4->repaint();
     try {
         herramientas::guardarScript(rutaScript(), Memo1->toPlainText());
-        // The tool appends to its output file: start it empty, so the box
-        // shows this run's output only, never an earlier run's.
-        QFile resultado(rutaResultado());
-        if (resultado.exists() && !resultado.resize(0))
-            throw std::runtime_error(
-                QStringLiteral("No se pudo vaciar el archivo de resultados \"%1\" (%2). El script "
-                               "no se ejecutó.")
-                    .arg(QDir::toNativeSeparators(rutaResultado()), resultado.errorString())
-                    .toStdString());
+        corrida_->iniciar();
     } catch (...) {
         Panel4->hide();
+        LEstado->clear();
+        delete corrida_;
+        corrida_ = nullptr;
         throw;
     }
-
-    const Sesion& p = sesion_;
-    const QString programa = herramientas::programaIsql(Rutaisql->text());
-    delete proceso_;
-    proceso_ = new QProcess(this);
-    proceso_->setProgram(programa);
-    proceso_->setArguments(herramientas::argumentosIsql(
-        QDir::toNativeSeparators(rutaScript()), QDir::toNativeSeparators(rutaResultado()),
-        herramientas::rutaBasePrincipal(p.ubicaciondb(), p.compania_actual)));
-    proceso_->setProcessEnvironment(herramientas::entornoIsql(p.usuario_actual, p.clave()));
-    proceso_->setWorkingDirectory(Rutaisql->text());
-    proceso_->setProcessChannelMode(QProcess::MergedChannels);
-    connect(proceso_, &QProcess::finished, this, [this](int, QProcess::ExitStatus estado) {
-        platform::guarded(this, [&] { terminado(estado == QProcess::NormalExit); });
-    });
-    if (programa.isEmpty()) {
-        terminado(false);
-        return;
-    }
-    proceso_->start();
-    if (!proceso_->waitForStarted())
-        terminado(false);
-    // The window stays responsive; terminado() follows when the tool ends.
+    // The window stays responsive; terminado() follows when the run ends.
+    BCancelar->setVisible(ejecutando());
+    BCancelar->setEnabled(true);
+    // The companies of a run are fixed when it starts.
+    ListaCompanias->setEnabled(!ejecutando());
+    ckDetenerse->setEnabled(!ejecutando());
 }
 
 void Tfejecutasql::terminado(bool arranco) {
     Dialogs& dialogos = Dialogs::instance();
-    if (arranco)
-        dialogos.notice(this, QStringLiteral("Script ejecutado"));
-    else
-        dialogos.notice(this, QStringLiteral("Error ejecutado script"));
-    Memo1->clear();
+    BCancelar->hide();
+    LEstado->clear();
+    ListaCompanias->setEnabled(true);
+    ckDetenerse->setEnabled(true);
+    const QList<herramientas::ResultadoCompania>& resultados = corrida_->resultados();
     QString texto;
-    if (QFile::exists(rutaResultado()))
-        texto = herramientas::leerArchivoTexto(rutaResultado());
-    // Whatever the tool said outside its output file (it could not open it, say).
-    const QString consola =
-        proceso_->isOpen() ? QString::fromLocal8Bit(proceso_->readAll()).trimmed() : QString();
-    if (!consola.isEmpty())
-        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + consola;
+    if (!arranco) {
+        dialogos.notice(this, QStringLiteral("Error ejecutado script"));
+        if (QFile::exists(rutaResultado()))
+            texto = herramientas::leerArchivoTexto(rutaResultado());
+    } else if (resultados.size() == 1) {
+        dialogos.notice(this, QStringLiteral("Script ejecutado"));
+        texto = resultados[0].salida;
+    } else {
+        // One file for the whole run: its sections and the summary.
+        texto = herramientas::informeVarias(resultados);
+        herramientas::guardarScript(rutaResultado(), texto);
+        dialogos.notice(this, herramientas::resumenVarias(resultados));
+    }
     Memo1->setPlainText(texto);
     Panel4->hide();
 }
 
-void Tfejecutasql::detener() {
+void Tfejecutasql::BCancelarClick() {
     if (!ejecutando())
         return;
-    proceso_->disconnect(this);
-    proceso_->kill();
-    proceso_->waitForFinished(5000);
+    const herramientas::Compania& actual = corrida_->actual();
+    const bool varias = corrida_->total() > 1;
+    const QString pregunta =
+        varias ? QStringLiteral("¿Detener el script ya, también en la compañía en curso (%1 - "
+                                "%2)?\n\nSí: se detiene ahora.\nNo: termina en esa compañía y no "
+                                "sigue con las demás.")
+                     .arg(actual.codigo, actual.nombre)
+               : QStringLiteral("¿Detener el script ya?");
+    const bool ya = Dialogs::instance().confirm(this, pregunta);
+    if (!ejecutando())
+        return; // ended while the question was open
+    if (ya) {
+        corrida_->detenerYa();
+    } else if (varias) {
+        corrida_->detenerDespuesDeLaActual();
+        BCancelar->setEnabled(false);
+        LEstado->setText(LEstado->text() + QStringLiteral(" No sigue con las demás compañías."));
+    }
+}
+
+void Tfejecutasql::detener() {
+    delete corrida_; // kills a tool still running
+    corrida_ = nullptr;
 }
 
 void Tfejecutasql::SpeedButton3Click() {
@@ -229,7 +332,8 @@ void Tfejecutasql::SpeedButton3Click() {
 
 void Tfejecutasql::closeEvent(QCloseEvent* event) {
     if (ejecutando()) {
-        if (!Dialogs::instance().confirm(
+        if (!sesion_.cerrandoPrograma &&
+            !Dialogs::instance().confirm(
                 this, QStringLiteral("El script todavía se está ejecutando. ¿Desea detenerlo y "
                                      "cerrar la ventana?"))) {
             event->ignore();

@@ -4,14 +4,10 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QWidget>
 #include <stdexcept>
 
 using platform::DataSet;
@@ -81,39 +77,6 @@ QString sentenciaConsola(const QString& texto) {
     return sql;
 }
 
-bool abrirConEspera(DataSet& conjunto, QWidget* panel) {
-    panel->show();
-    panel->raise();
-    panel->repaint();
-    // Paint the rest of the window too before the server keeps us busy. The
-    // window may be closed (and go) meanwhile: then nothing is read.
-    const QPointer<DataSet> vivo(&conjunto);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!vivo)
-        return false;
-    DataSet& datos = conjunto;
-    QElapsedTimer reloj;
-    reloj.start();
-    datos.fetchBatch = 256;
-    datos.onFetchProgress = [&reloj](int) {
-        if (reloj.elapsed() >= 40) {
-            QCoreApplication::processEvents();
-            reloj.restart();
-        }
-        return true;
-    };
-    try {
-        datos.open();
-    } catch (...) {
-        datos.onFetchProgress = nullptr;
-        panel->hide();
-        throw;
-    }
-    datos.onFetchProgress = nullptr;
-    panel->hide();
-    return datos.isOpen();
-}
-
 QString carpetaIsqlPredeterminada() {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\Program Files\\Firebird\\Firebird_3_0");
@@ -158,6 +121,73 @@ QProcessEnvironment entornoIsql(const QString& usuario, const QString& clave) {
     entorno.insert(QStringLiteral("ISC_USER"), usuario);
     entorno.insert(QStringLiteral("ISC_PASSWORD"), clave);
     return entorno;
+}
+
+QList<Compania> companiasDelUsuario(platform::Connection& general, const QString& usuario) {
+    DataSet companias(QStringLiteral("CCompanias"), &general);
+    companias.setCommandText(
+        QStringLiteral("select comp_cod, com_nombre from compania where comp_cod in (select "
+                       "comp_cod from compania_usuario where usua_cod = ?) order by comp_cod"),
+        {usuario});
+    companias.open();
+    QList<Compania> lista;
+    for (int r = 0; r < companias.rowCount(); ++r)
+        lista.append({companias.textAt(r, 0).trimmed(), companias.textAt(r, 1)});
+    return lista;
+}
+
+bool salidaConErrores(bool terminoNormal, int codigoSalida, const QString& salida) {
+    static const QRegularExpression fallo(QStringLiteral("Statement failed|^\\s*SQLSTATE\\b"),
+                                          QRegularExpression::MultilineOption);
+    return !terminoNormal || codigoSalida != 0 || fallo.match(salida).hasMatch();
+}
+
+namespace {
+QString nombreEstado(EstadoCorrida estado) {
+    switch (estado) {
+    case EstadoCorrida::Correcto:
+        return QStringLiteral("Correcto");
+    case EstadoCorrida::ConErrores:
+        return QStringLiteral("Con errores");
+    case EstadoCorrida::NoEjecutado:
+        return QStringLiteral("No ejecutado");
+    }
+    return {};
+}
+
+// "1 correcta", "2 correctas".
+QString cuenta(qsizetype n, const char* singular, const char* plural) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? singular : plural);
+}
+} // namespace
+
+QString informeVarias(const QList<ResultadoCompania>& resultados) {
+    QString texto;
+    for (const ResultadoCompania& r : resultados) {
+        const QString titulo =
+            QStringLiteral("%1 - %2: %3")
+                .arg(r.compania.codigo, r.compania.nombre, nombreEstado(r.estado));
+        texto += QStringLiteral("==== ") + titulo + QStringLiteral(" ====\n");
+        const QString salida = r.salida.trimmed();
+        texto += (salida.isEmpty() ? QStringLiteral("(la herramienta no escribió nada)") : salida) +
+                 QStringLiteral("\n\n");
+    }
+    return texto + resumenVarias(resultados);
+}
+
+QString resumenVarias(const QList<ResultadoCompania>& resultados) {
+    qsizetype correctas = 0;
+    qsizetype conErrores = 0;
+    for (const ResultadoCompania& r : resultados) {
+        correctas += r.estado == EstadoCorrida::Correcto;
+        conErrores += r.estado == EstadoCorrida::ConErrores;
+    }
+    const qsizetype noEjecutadas = resultados.size() - correctas - conErrores;
+    return QStringLiteral("Script ejecutado en %1: %2, %3, %4.")
+        .arg(cuenta(resultados.size(), "compañía", "compañías"),
+             cuenta(correctas, "correcta", "correctas"),
+             cuenta(conErrores, "con errores", "con errores"),
+             cuenta(noEjecutadas, "no ejecutada", "no ejecutadas"));
 }
 
 QString caracteresSinAnsi(const QString& texto) {

@@ -45,15 +45,6 @@ QList<platform::GridColumn> columnasConSumas(const platform::DataSet& datos);
 // The statement as typed: every line followed by CR LF, the last one too.
 QString sentenciaConsola(const QString& texto);
 
-// ---- opening with a waiting panel
-
-// Shows `panel`, paints it, and opens `datos`, letting the window repaint
-// while the rows arrive. The panel is hidden again also when the open fails.
-// Returns false when the fetch was abandoned (datos.close() during it) or
-// the window went before it started; the caller must then check that it
-// still exists before touching itself.
-bool abrirConEspera(platform::DataSet& datos, QWidget* panel);
-
 // ---- SQL script runner
 
 // Where the server's command-line tool usually lives on this platform.
@@ -69,10 +60,38 @@ QStringList argumentosIsql(const QString& script, const QString& resultado, cons
 // The credentials travel in the environment, never on the command line.
 QProcessEnvironment entornoIsql(const QString& usuario, const QString& clave);
 
+// ---- the script over several companies
+
+struct Compania {
+    QString codigo;
+    QString nombre;
+};
+// The companies `usuario` may enter, by code (on the general database).
+QList<Compania> companiasDelUsuario(platform::Connection& general, const QString& usuario);
+
+// How the tool's run on one company went.
+enum class EstadoCorrida { Correcto, ConErrores, NoEjecutado };
+struct ResultadoCompania {
+    Compania compania;
+    EstadoCorrida estado = EstadoCorrida::NoEjecutado;
+    QString salida; // what the tool wrote, or why it did not run
+};
+// Errors are read from the tool, never assumed: an abnormal end or a
+// non-zero exit status, or a failed statement in its output ("Statement
+// failed", SQLSTATE lines).
+bool salidaConErrores(bool terminoNormal, int codigoSalida, const QString& salida);
+// The result of a run over several companies: one section per company,
+// headed by its code, name and "Correcto" / "Con errores" / "No ejecutado",
+// with the tool's output under it, and the summary line at the end.
+QString informeVarias(const QList<ResultadoCompania>& resultados);
+// "Script ejecutado en 3 compañías: 1 correcta, 1 con errores, 1 no ejecutada."
+QString resumenVarias(const QList<ResultadoCompania>& resultados);
+
 // The characters of a text that Windows-1252 lacks, each once, in order.
 QString caracteresSinAnsi(const QString& texto);
 
-// Writes the script: every line followed by CR LF, Windows-1252. Throws
+// Writes a text file of the system (the script, the result of a run over
+// several companies): every line followed by CR LF, Windows-1252. Throws
 // std::runtime_error when the file cannot be written.
 void guardarScript(const QString& ruta, const QString& texto);
 // A text file of the system read as Windows-1252, line ends as in a text

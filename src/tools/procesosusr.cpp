@@ -11,6 +11,7 @@
 #include "platform/ui/keypreview.h"
 #include "session/sesion.h"
 #include "tools/herramientas.h"
+#include "tools/lecturafondo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,7 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,7 +41,7 @@ Tfprocusr::Tfprocusr(Sesion& sesion, QWidget* owner)
     Sesion& p = sesion;
     CProcesos = p.cliente(p.TProcesos, QStringLiteral("CProcesos"), {}, this);
     CProcusr = p.cliente(p.QProcusuario, QStringLiteral("CProcusr"), {}, this);
-    construir();
+    construir(sesion);
 
     p.ConfigurarProviders(this);
     CProcesos->open();
@@ -57,7 +58,7 @@ Tfprocusr::Tfprocusr(Sesion& sesion, QWidget* owner)
     LProcesoChange();
 }
 
-void Tfprocusr::construir() {
+void Tfprocusr::construir(Sesion& sesion) {
     resize(900, 540);
     LProceso = comun::nombrado(new QComboBox(this), "LProceso");
     LProceso->setMinimumWidth(260);
@@ -95,6 +96,9 @@ void Tfprocusr::construir() {
     }
     arriba->addWidget(ckfiltro, 4, 3);
     arriba->addWidget(SpeedButton5, 0, 4, 2, 1);
+    LimiteFilas = LecturaFondo::limiteFilas(this);
+    arriba->addWidget(new QLabel(QStringLiteral("Máximo de filas:"), this), 2, 4);
+    arriba->addWidget(LimiteFilas, 3, 4);
     arriba->setColumnStretch(5, 1);
 
     DBGridEh1 = comun::nombrado(new platform::DataGrid(this), "DBGridEh1");
@@ -112,26 +116,36 @@ void Tfprocusr::construir() {
         "DBNavigator1");
     DBNavigator1->setDataSet(CProcusr);
     DBNavigator1->onRefresh = [this] {
-        CProcusr->close();
-        ejecutar();
+        if (!lectura->leyendo())
+            ejecutar();
     };
     SBGrabar = comun::nombrado(new QToolButton(this), "SBGrabar");
     SBGrabar->setText(QStringLiteral("F2:Grabar"));
     SBCancelar = comun::nombrado(new QToolButton(this), "SBCancelar");
     SBCancelar->setText(QStringLiteral("Esc:Salir"));
+    BCancelar = LecturaFondo::botonCancelar(this);
+    LEstado = LecturaFondo::lineaEstado(this);
     auto* abajo = new QHBoxLayout;
     abajo->addWidget(DBNavigator1);
     abajo->addStretch(1);
+    abajo->addWidget(BCancelar);
     abajo->addWidget(SBGrabar);
     abajo->addWidget(SBCancelar);
 
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(arriba);
     columna->addWidget(DBGridEh1, 1);
+    columna->addWidget(LEstado);
     columna->addLayout(abajo);
 
     Panel3 = comun::panelCentrado(
         this, "Panel3", QStringLiteral("Ejecutando procedimiento. espere un momento ..."));
+    lectura = new LecturaFondo(sesion, this, CProcusr, {Panel3, BCancelar, LEstado, LimiteFilas});
+    // Numeric columns get their format and a sum over the whole result.
+    lectura->alLlegarColumnas = [this] {
+        DBGridEh1->setColumns(herramientas::columnasConSumas(*CProcusr));
+    };
+    lectura->alTerminar = [this] { DBGridEh1->recalcFooter(); };
 
     for (QToolButton* boton : {SBGrabar, SBCancelar})
         boton->setFocusPolicy(Qt::NoFocus);
@@ -168,7 +182,7 @@ void Tfprocusr::LProcesoChange() {
 }
 
 void Tfprocusr::SpeedButton5Click() {
-    if (CProcusr->fetching())
+    if (lectura->leyendo())
         return;
     if (Edit1->text().isEmpty()) {
         Dialogs::instance().notice(this,
@@ -201,14 +215,7 @@ void Tfprocusr::SpeedButton5Click() {
 
 void Tfprocusr::ejecutar() {
     DBGridEh1->setColumns({});
-    const QPointer<Tfprocusr> vivo(this);
-    if (!herramientas::abrirConEspera(*CProcusr, Panel3)) {
-        if (vivo && cerrarAlTerminar_)
-            close();
-        return;
-    }
-    DBGridEh1->setColumns(herramientas::columnasConSumas(*CProcusr));
-    DBGridEh1->recalcFooter();
+    lectura->ejecutar();
 }
 
 void Tfprocusr::ckfiltroClick() {
@@ -225,10 +232,8 @@ void Tfprocusr::SBCancelarClick() {
 }
 
 void Tfprocusr::closeEvent(QCloseEvent* event) {
-    // Rows still arriving: stop them and close once the fetch has returned.
-    if (CProcusr->fetching()) {
-        cerrarAlTerminar_ = true;
-        CProcusr->close();
+    // During a reading: "¿Cancelar la consulta?" first.
+    if (!lectura->permiteCerrar()) {
         event->ignore();
         return;
     }

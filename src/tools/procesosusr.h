@@ -7,7 +7,9 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QToolButton;
+class LecturaFondo;
 class SalidaGrilla;
 class Sesion;
 
@@ -49,16 +51,20 @@ public:
     QLabel* Panel3 = nullptr;
     QToolButton* SBGrabar = nullptr;
     QToolButton* SBCancelar = nullptr;
+    // While a procedure runs: "Cancelar", the status line and the row limit.
+    QToolButton* BCancelar = nullptr;
+    QLabel* LEstado = nullptr;
+    QSpinBox* LimiteFilas = nullptr;
     // Save, select-all, copy and preview of the grid, with its pop-up menu.
     SalidaGrilla* salida = nullptr;
+    // The procedure's rows arriving in the background.
+    LecturaFondo* lectura = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void construir();
+    void construir(Sesion& sesion);
     void ejecutar();
     QList<QLineEdit*> parametros() const { return {Edit1, Edit2, Edit3, Edit5, Edit6}; }
-
-    bool cerrarAlTerminar_ = false;
 };

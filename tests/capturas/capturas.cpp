@@ -3,7 +3,8 @@
 // real X server with a window manager (scripts/screenshots sets them up).
 // Each picture is the whole screen, with the window manager's frames.
 //
-//   capturas <folder> [step...]     (steps: usuarios auditoria configuracion consola)
+//   capturas <folder> [step...]     (steps: usuarios auditoria configuracion consola
+//                                    consola-leyendo script-varias)
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
@@ -16,6 +17,8 @@
 #include "support/cups.h"
 #include "support/servidor.h"
 #include "tools/conssql.h"
+#include "tools/ejecutasql.h"
+#include "tools/lecturafondo.h"
 #include "users/accesousuario.h"
 #include "users/compusuario.h"
 #include "users/listasderechos.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -224,8 +228,58 @@ void consola(Tfprincipal& principal) {
                        "       f.fact_total * 1.19 as con_iva\n"
                        "from facturas f order by f.fact_total desc"));
     ventana->SpeedButton5Click();
-    esperar([&] { return ventana->CRepAuditor->isOpen() && !ventana->CRepAuditor->fetching(); });
+    esperar([&] { return ventana->CRepAuditor->isOpen() && !ventana->lectura->leyendo(); });
     capturar(QStringLiteral("12-consola-sql"));
+}
+
+// The console while the rows of a long result arrive: the first ones on
+// screen, the count under the grid, "Cancelar" at hand.
+void consolaLeyendo(Tfprincipal& principal) {
+    principal.AdvGlowButton1Click();
+    auto* ventana = hija<Tfconssql>(principal.mdiArea());
+    if (!ventana)
+        return;
+    ventana->parentWidget()->showMaximized();
+    ventana->Memo1->setPlainText(
+        QStringLiteral("select a.rdb$relation_name, a.rdb$field_name, b.rdb$field_position\n"
+                       "from rdb$relation_fields a cross join rdb$relation_fields b\n"
+                       "  cross join rdb$relation_fields c"));
+    ventana->SpeedButton5Click();
+    esperar([&] { return ventana->CRepAuditor->rowCount() > 0; });
+    capturar(QStringLiteral("13-consola-leyendo"));
+    ventana->lectura->cancelar();
+    esperar([&] { return !ventana->lectura->leyendo(); });
+    ventana->close();
+}
+
+// One script on the three companies' main databases, failing in the
+// second: its sections, and the third not run.
+void scriptVariasCompanias(Tfprincipal& principal) {
+    const QString tabla = QStringLiteral("VERSION_ESQUEMA");
+    ServidorPrueba::instancia().isql(
+        ServidorPrueba::ruta(principal.sesion().ubicaciondb(), QStringLiteral("002/orvilex.fdb")),
+        QStringLiteral("create table %1 (numero integer); commit;").arg(tabla));
+    principal.AdvGlowButton2Click();
+    auto* ventana = hija<Tfejecutasql>(principal.mdiArea());
+    if (!ventana)
+        return;
+    ventana->parentWidget()->showMaximized();
+    for (int i = 0; i < ventana->ListaCompanias->count(); ++i)
+        ventana->ListaCompanias->item(i)->setCheckState(Qt::Checked);
+    ventana->Memo1->setPlainText(
+        QStringLiteral("create table %1 (numero integer);\ncommit;\n"
+                       "insert into %1 values (2);\ncommit;\n"
+                       "select 'Base: ' || mon$database_name from mon$database;")
+            .arg(tabla));
+    // The summary's message box at the end (unnamed, the only modal then).
+    alAbrirModal(QString(), [](QWidget* caja) {
+        capturar(QStringLiteral("14-script-varias-companias-aviso"));
+        QTest::keyClick(caja, Qt::Key_Return);
+    });
+    ventana->SpeedButton5Click();
+    esperar([&] { return !ventana->ejecutando(); }, 60000);
+    capturar(QStringLiteral("15-script-varias-companias"));
+    ventana->close();
 }
 
 } // namespace
@@ -264,7 +318,9 @@ int main(int argc, char** argv) {
             {QStringLiteral("usuarios"), listaDeUsuarios},
             {QStringLiteral("auditoria"), informeDeAuditoria},
             {QStringLiteral("configuracion"), configuracion},
-            {QStringLiteral("consola"), consola}};
+            {QStringLiteral("consola"), consola},
+            {QStringLiteral("consola-leyendo"), consolaLeyendo},
+            {QStringLiteral("script-varias"), scriptVariasCompanias}};
         const QStringList elegidos = app.arguments().mid(2);
         for (const auto& [nombre, paso] : pasos)
             if (elegidos.isEmpty() || elegidos.contains(nombre))

@@ -357,6 +357,31 @@ private slots:
                                                   QRegularExpression::MultilineOption)),
                  qPrintable(info));
     }
+
+    // Texts the PDF's standard fonts cannot set (outside the Windows ANSI
+    // code page, control characters, combining marks) are drawn as outlines
+    // on a page that readers still open, beside the texts they can set; a
+    // text wider than its cells is condensed into them, not cut.
+    void textosQueLaPaginaDeCodigosNoTiene() {
+        ReportDocument documento;
+        const QStringList textos = {QStringLiteral("Ωμέγα и 中文"),
+                                    QStringLiteral("línea\tuno\x01"), QStringLiteral("e\u0301"),
+                                    QStringLiteral("WWWWWWWWWWWW")};
+        ReportPage pagina;
+        for (int i = 0; i < textos.size(); ++i)
+            pagina.items << texto(5, 5 + i, 10, textos[i]);
+        pagina.items << texto(5, 20, 40, QStringLiteral("Compañía € Ñandú"));
+        documento.pages << pagina;
+        const QString archivo = carpeta.filePath(QStringLiteral("otros.pdf"));
+        PdfRenderer(nullptr).render(documento, archivo);
+        QProcess lector;
+        lector.start(QStringLiteral("pdftotext"), {"-layout", archivo, "-"});
+        QVERIFY(lector.waitForFinished(60000));
+        QCOMPARE(lector.exitCode(), 0);
+        const QString leido = QString::fromUtf8(lector.readAllStandardOutput());
+        QVERIFY2(leido.contains(QStringLiteral("Compañía € Ñandú")), qPrintable(leido));
+        QVERIFY2(leido.contains(QStringLiteral("WWWWWWWWWWWW")), qPrintable(leido));
+    }
 };
 
 TEST_CLASS(TstArchivosReporte)

@@ -178,9 +178,7 @@ private slots:
 
     void numericosExactosYOrden() {
         Connection empresa("empresa");
-        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
-        empresa.setParam("User_Name", "GERENTE");
-        empresa.setParam("password", "gerente");
+        enEmpresa(empresa);
         DataSet datos("CFacturas", &empresa);
         datos.setCommandText(
             "select fact_num, fact_total, fact_fecha from facturas where fact_num <= ?", {30});
@@ -214,9 +212,7 @@ private slots:
             &ok);
         QVERIFY(ok);
         Connection empresa("empresa_grande");
-        empresa.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
-        empresa.setParam("User_Name", "GERENTE");
-        empresa.setParam("password", "gerente");
+        enEmpresa(empresa);
         DataSet datos("CGrandes", &empresa);
         datos.setCommandText("select id, monto, nota from grandes");
         datos.setUpdateTable("GRANDES");
@@ -242,7 +238,30 @@ private slots:
                  QString("9876543210987654.32"));
     }
 
+    // Sums of decimals beyond what a 64-bit integer holds stay exact.
+    void sumaExactaSinDesborde() {
+        Connection empresa("empresa_suma");
+        enEmpresa(empresa);
+        DataSet datos("CSuma", &empresa);
+        datos.setCommandText(
+            "select cast(90000000000000000.05 as numeric(18,2)) from rdb$database union all "
+            "select cast(90000000000000000.10 as numeric(18,2)) from rdb$database union all "
+            "select cast(-0.20 as numeric(18,2)) from rdb$database union all "
+            "select cast(null as numeric(18,2)) from rdb$database");
+        datos.open();
+        QCOMPARE(datos.sumText(0), QString("179999999999999999.95"));
+        datos.setRowPredicate([&](int stored) { return stored >= 2; });
+        QCOMPARE(datos.sumText(0), QString("-0.20"));
+    }
+
 private:
+    // Company 001's database as its manager.
+    void enEmpresa(Connection& c) const {
+        c.setParam("Database", ServidorPrueba::ruta(ubicacion, "001/contabil.fdb"));
+        c.setParam("User_Name", "GERENTE");
+        c.setParam("password", "gerente");
+    }
+
     static QString leer_en(Connection& c, const QString& sql) {
         DataSet d("Q", &c);
         d.setCommandText(sql);

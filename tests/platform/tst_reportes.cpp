@@ -4,25 +4,28 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/reports/renderers.h"
+#include "platform/reports/reportpreview.h"
 #include "platform/reports/reportproject.h"
 #include "platform/reports/reportsystem.h"
 #include "platform/reports/setupdialog.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
+#include "support/lectores.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace platform;
+using namespace lectores;
 
 namespace {
 
@@ -42,6 +45,17 @@ QStringList paginasPdf(const QString& archivo) {
 }
 
 const QString kProyecto = QStringLiteral(SOURCE_DIR "/resources/auditoria.rav");
+
+// Every value is in the column, whole and in the order of the rows.
+void enOrden(const QString& columna, const QStringList& valores, const QString& donde) {
+    qsizetype desde = 0;
+    for (const QString& valor : valores) {
+        const QString buscado = sinBlancos(valor);
+        const qsizetype en = columna.indexOf(buscado, desde);
+        QVERIFY2(en >= 0, qPrintable(QStringLiteral("%1: falta \"%2\"").arg(donde, valor)));
+        desde = en + buscado.size();
+    }
+}
 
 } // namespace
 
@@ -185,8 +199,26 @@ private slots:
             const QString pie = QStringLiteral("Página %1 de %2").arg(p + 1).arg(paginas.size());
             QVERIFY2(lineas[47].endsWith(pie), qPrintable(lineas[47]));
             QCOMPARE(lineas[47].size(), 106);
-            QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora        Usuario")));
+            QVERIFY(lineas[9].contains(QStringLiteral("Fecha      Hora     Usuario")));
         }
+    }
+
+    // The header's time carries the workstation's own AM/PM markers.
+    void horaConLasMarcasDeLaRegion() {
+        Ventana v(conexion.get(), auditoria(5));
+        v.proyecto->selectReport(QStringLiteral("PorFecha"));
+        FakeDialogs::actual().ahora = QDateTime(QDate(2026, 12, 11), QTime(14, 57, 11));
+        const auto volver =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia)); });
+        // "P. M." as the region writes it (its space is a no-break one).
+        const QString colombiana =
+            QLocale().toString(QTime(14, 57, 11), QStringLiteral("hh:mm:ss AP"));
+        QVERIFY(colombiana.startsWith(QStringLiteral("02:57:11 P.")));
+        QVERIFY(v.texto->text(v.proyecto->generate())
+                    .contains(QStringLiteral("11/12/2026 ") + colombiana));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(v.texto->text(v.proyecto->generate())
+                    .contains(QStringLiteral("11/12/2026 02:57:11 PM")));
     }
 
     // An annulment reason of 600 words wraps to more lines than a page
@@ -228,6 +260,166 @@ private slots:
                     desde = en + palabra.size();
                 }
         }
+    }
+
+    void ningunValorRecortado_data() {
+        QTest::addColumn<QString>("reporte");
+        QTest::addColumn<QString>("salida");
+        for (const char* reporte : {"PorUsuario", "PorFecha", "PorTipo", "Accesos"})
+            for (const char* salida : {"texto", "pdf", "prn", "ndr"})
+                QTest::addRow("%s %s", reporte, salida) << reporte << salida;
+    }
+    // Values as long as their fields (a computer name of 60 characters
+    // without a blank, a reason with a line break, a mail address of 90
+    // characters) in every report of the project, written as plain text,
+    // PDF, the printer driver's output (the painter's drawing, as the
+    // printer and the preview get it) and a page snapshot (read back as
+    // text): read back by position, every value is whole in its column and
+    // every line of a band is whole.
+    void ningunValorRecortado() {
+        QFETCH(QString, reporte);
+        QFETCH(QString, salida);
+        const bool accesos = reporte == QLatin1String("Accesos");
+        QWidget ventana;
+        auto* datos = new DataSet(QStringLiteral("Filas"), nullptr, &ventana);
+        QList<QStringList> filas;
+        if (accesos) {
+            datos->setFields({{"CODUSER", FieldKind::String, 10},
+                              {"VEND", FieldKind::Integer},
+                              {"CAJA", FieldKind::Integer},
+                              {"PUNTO", FieldKind::Integer},
+                              {"AGENCIA", FieldKind::Integer},
+                              {"NOMAGENCIA", FieldKind::String, 60},
+                              {"EMAIL", FieldKind::String, 100},
+                              {"MODULO", FieldKind::String, 20},
+                              {"CODOPC", FieldKind::Integer},
+                              {"OPCION", FieldKind::String, 60},
+                              {"SINO", FieldKind::FixedString, 2},
+                              {"NomUser", FieldKind::String, 60},
+                              {"Administra", FieldKind::String, 2}});
+            for (int i = 0; i < 8; ++i)
+                filas << QStringList{
+                    QStringLiteral("USUARIO%1").arg(i / 3),
+                    QString::number(100000 + i / 3),
+                    QString::number(2000000 + i / 3),
+                    QString::number(30000000 + i / 3),
+                    QString::number(400000000 + i / 3),
+                    QStringLiteral("Sucursal principal de la zona norte del valle, sede %1")
+                        .arg(i / 3),
+                    QStringLiteral(
+                        "usuario.de.prueba.con.un.nombre.largo.%1@comercializadora-andina-"
+                        "del-valle.com.co")
+                        .arg(i / 3),
+                    QStringLiteral("CONTABILIDAD_GENERAL"),
+                    QString::number(1000000 + i),
+                    QStringLiteral("Consulta de documentos anulados por usuario y fecha, número %1")
+                        .arg(i),
+                    QStringLiteral("S"),
+                    QStringLiteral("María de los Ángeles Quiñónez de la Torre y Peñaranda %1")
+                        .arg(i / 3),
+                    QStringLiteral("N")};
+        } else {
+            datos->setFields({{"USUARIO", FieldKind::String, 10},
+                              {"FECHA", FieldKind::Date},
+                              {"HORA", FieldKind::Time},
+                              {"DOCUMENTO", FieldKind::String, 60},
+                              {"OPERACION", FieldKind::String, 30},
+                              {"NUMERODOC", FieldKind::String, 10},
+                              {"RAZONANULA", FieldKind::String, 255},
+                              {"EQUIPO", FieldKind::String, 60}});
+            for (int i = 0; i < 12; ++i)
+                filas << QStringList{
+                    QStringLiteral("ADMINIST%1").arg(i / 4),
+                    QDate(2026, 12, 1 + i / 2).toString(QStringLiteral("dd/MM/yyyy")),
+                    QTime(8 + i, 10 + i, 20 + i).toString(QStringLiteral("hh:mm:ss")),
+                    QStringLiteral("Comprobante de egreso con retención en la fuente, tipo %1")
+                        .arg(i / 3),
+                    QStringLiteral("Anulación por devolución nº %1").arg(i),
+                    QStringLiteral("98765432%1").arg(i, 2, 10, QLatin1Char('0')),
+                    i % 2 ? QStringLiteral("Error de digitación en el valor del documento %1;\n"
+                                           "se repite con el número siguiente y se informa al "
+                                           "auditor de la sucursal")
+                                .arg(i)
+                          : QString(),
+                    i % 3 ? QStringLiteral("EQUIPO-%1").arg(i)
+                          : QStringLiteral("SERVIDOR-CONTABILIDAD-PRINCIPAL-SEDE-NORTE-EDIFICIO-"
+                                           "%1")
+                                .arg(i)};
+        }
+        datos->createDataSet();
+        for (const QStringList& fila : filas) {
+            datos->append();
+            for (int f = 0; f < fila.size(); ++f) {
+                const FieldKind clase = datos->field(f).kind;
+                datos->setValue(
+                    f, clase == FieldKind::Date ? QVariant(QDate::fromString(fila[f], "dd/MM/yyyy"))
+                       : clase == FieldKind::Time ? QVariant(QTime::fromString(fila[f], "hh:mm:ss"))
+                                                  : QVariant(fila[f]));
+            }
+            datos->post();
+        }
+        new DataConnection(accesos ? QStringLiteral("RAccesos") : QStringLiteral("RAuditor"), datos,
+                           &ventana);
+        auto* sistema = new ReportSystem(&ventana);
+        sistema->systemSetups &= ~ReportSystem::AllowSetup;
+        sistema->systemOptions &= ~ReportSystem::ShowStatus;
+        sistema->defaultDest = ReportSystem::Destination::File;
+        sistema->outputFileName = carpeta.filePath(reporte + QLatin1Char('.') + salida);
+        sistema->doNativeOutput = salida == QLatin1String("prn");
+        if (salida == QLatin1String("texto"))
+            sistema->renderObject = new TextRenderer(&ventana);
+        if (salida == QLatin1String("pdf"))
+            sistema->renderObject = new PdfRenderer(&ventana);
+        auto* proyecto = new ReportProject(&ventana);
+        proyecto->engine = sistema;
+        proyecto->projectFile = kProyecto;
+        proyecto->open();
+        proyecto->selectReport(reporte);
+        proyecto->setParam(QStringLiteral("Compania"),
+                           QStringLiteral("Comercializadora Andina del Valle y del Cauca S.A.S."));
+        proyecto->setParam(QStringLiteral("Titulo"),
+                           QStringLiteral("Usuario:Todos - 01/12/2026:31/12/2026 - Tipo:Todos"));
+        proyecto->execute();
+
+        QString texto;
+        if (salida == QLatin1String("ndr")) {
+            texto = TextRenderer(nullptr).text(loadSnapshot(sistema->outputFileName));
+        } else {
+            QFile archivo(sistema->outputFileName);
+            QVERIFY(archivo.open(QIODevice::ReadOnly));
+            texto = fromAnsi(archivo.readAll());
+        }
+        const bool escrito = salida == QLatin1String("texto") || salida == QLatin1String("ndr");
+        const auto columna = [&](int desde, int ancho) {
+            return escrito ? columnaDeTexto(texto, desde, ancho)
+                           : columnaDePdf(sistema->outputFileName, desde, ancho);
+        };
+        const ReportLayout& diseno = *proyecto->selectedReport();
+        int x = diseno.marginLeft;
+        for (const ReportColumn& c : diseno.columns) {
+            const int campo = datos->fieldIndex(c.field);
+            QStringList valores;
+            for (const QStringList& fila : filas)
+                valores << fila[campo];
+            enOrden(columna(x, c.width), valores, salida + QLatin1Char(' ') + c.field);
+            x += c.width + 1;
+        }
+        // The lines of the page header and of the group headers, whole.
+        const int ancho = diseno.page.fullRect(QPageLayout::Inch).width() * 10 - diseno.marginLeft -
+                          diseno.marginRight;
+        const QString pagina = columna(diseno.marginLeft, ancho);
+        QStringList bandas{QStringLiteral("Comercializadora Andina del Valle y del Cauca S.A.S.")};
+        for (const QStringList& fila : filas)
+            bandas << (accesos
+                           ? QStringList{QStringLiteral("Usuario: %1 - %2").arg(fila[0], fila[11]),
+                                         QStringLiteral("Vendedor: %1   Caja: %2   Punto de "
+                                                        "venta: %3   Sucursal: %4 %5")
+                                             .arg(fila[1], fila[2], fila[3], fila[4], fila[5]),
+                                         QStringLiteral("Correo: ") + fila[6]}
+                           : QStringList{});
+        for (const QString& banda : bandas)
+            QVERIFY2(pagina.contains(sinBlancos(banda)),
+                     qPrintable(salida + QStringLiteral(": falta \"") + banda + '"'));
     }
 
     // The printer destination reaches a real queue: cups-pdf writes the pages.
@@ -360,30 +552,46 @@ private slots:
         QVERIFY(!QFile::exists(base + QStringLiteral("2.pdf")));
     }
 
-    // Modal, maximised, titled, at zoom 100, with every page.
+    // Modal, maximised, titled, at zoom 100, with every page; its last page
+    // at a click, and printing from it.
     void vistaPreliminar() {
+        ServidorCups& cups = ServidorCups::instancia();
+        PrinterDevice::instance().refresh();
+        PrinterDevice::instance().selectPrinter(cups.colaPdf());
         Ventana v(conexion.get(), auditoria(100));
         v.proyecto->selectReport(QStringLiteral("PorUsuario"));
         v.sistema->systemSetups &= ~ReportSystem::AllowSetup;
         v.sistema->defaultDest = ReportSystem::Destination::Preview;
         const int paginas = int(v.proyecto->generate().pages.size());
         QString titulo;
-        bool maximizada = false;
+        bool maximizada = false, modal = false;
         double zoom = 0;
-        int mostradas = 0;
+        int mostradas = 0, ultima = 0;
+        const QStringList antes = cups.pdfs();
         alAbrirModal(QStringLiteral("VistaPreliminar"), [&](QWidget* d) {
             titulo = d->windowTitle();
             maximizada = d->isMaximized();
-            auto* vista = d->findChild<QPrintPreviewWidget*>();
+            modal = d->isModal();
+            auto* vista = d->findChild<ReportPreview*>();
             zoom = vista->zoomFactor();
             mostradas = vista->pageCount();
+            d->findChild<QAction*>(QStringLiteral("ultima"))->trigger();
+            ultima = vista->currentPage();
+            d->findChild<QAction*>(QStringLiteral("imprimir"))->trigger();
             static_cast<QDialog*>(d)->reject();
         });
         v.proyecto->execute();
         QCOMPARE(titulo, QStringLiteral("Vista preliminar"));
         QVERIFY(maximizada);
+        QVERIFY(modal);
         QCOMPARE(zoom, 1.0);
         QCOMPARE(mostradas, paginas);
+        QCOMPARE(ultima, paginas);
+        // Printing from the preview sends every page to the chosen queue.
+        const QString impreso = cups.esperarPdf(antes);
+        QVERIFY2(!impreso.isEmpty(), "the PDF queue wrote no file");
+        QCOMPARE(paginasPdf(impreso).size(), paginas);
+        PrinterDevice::instance().selectPrinter(cups.colaPredeterminada());
     }
 };
 

@@ -119,6 +119,21 @@ void ServidorPrueba::agregarCompanias(const QString& ubicacion, const QStringLis
                .arg(ruta(ubicacion, QStringLiteral("general.fdb")), companias));
 }
 
+bool ServidorPrueba::isqlScript(const QString& database, const QString& script,
+                                const QString& salida) {
+    QProcess proceso;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), clave_);
+    proceso.setProcessEnvironment(env);
+    proceso.setStandardOutputFile(salida);
+    proceso.start(QStringLiteral("isql-fb"),
+                  {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                   QStringLiteral("-i"), script, database});
+    proceso.waitForFinished(-1);
+    return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
+}
+
 void ServidorPrueba::reiniciar() {
     const QString carpeta = propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR");
     if (carpeta.isEmpty())

@@ -34,6 +34,9 @@ public:
     // Adds companies to a location made by crearDatos: each one's database
     // with the suite's schema and no rows, and its row in COMPANIA.
     void agregarCompanias(const QString& ubicacion, const QStringList& codigos);
+    // Runs a script file through isql-fb as SYSDBA on a database, its output
+    // to a file (QProcess::nullDevice() drops it); true when isql-fb ends well.
+    bool isqlScript(const QString& database, const QString& script, const QString& salida);
     // Stops the server and starts it again on the same port: every open
     // attachment is lost, as after a restart of a real server.
     void reiniciar();

@@ -5,13 +5,16 @@
 #include "support/testmain.h"
 #include "tools/ejecutasql.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -71,6 +74,17 @@ private slots:
         QVERIFY(!v->Panel4->isVisible());
         QCOMPARE(QCoreApplication::applicationDirPath(),
                  Tfejecutasql(*sesion.sesion, nullptr).carpeta_programa);
+        // The companies the user may enter, the working one ticked.
+        QStringList companias;
+        for (int i = 0; i < v->ListaCompanias->count(); ++i)
+            companias << v->ListaCompanias->item(i)->text() +
+                             (v->ListaCompanias->item(i)->checkState() == Qt::Checked ? " [x]"
+                                                                                      : "");
+        QCOMPARE(companias, (QStringList{"001 - Comercializadora Andina S.A.S. [x]",
+                                         "002 - Distribuciones Ñandú Ltda.",
+                                         "003 - Servicios Técnicos del Caribe"}));
+        QVERIFY(v->ckDetenerse->isChecked());
+        QVERIFY(!v->BCancelar->isVisible());
         v->close();
     }
 
@@ -253,6 +267,120 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!v->ejecutando(), 60000);
         QTRY_VERIFY(!v->Panel4->isVisible());
         QVERIFY2(v->Memo1->toPlainText().contains("COUNT"), qPrintable(v->Memo1->toPlainText()));
+        v->close();
+    }
+
+    // One script on three companies' main databases, failing in the second:
+    // stopping at the first error leaves the third untouched and says so;
+    // going on runs it. Each section holds its own company's output.
+    void variasCompanias_data() {
+        QTest::addColumn<bool>("detenerse");
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("tercera");
+        QTest::addColumn<QString>("resumen");
+        QTest::newRow("detenerse en el primer error")
+            << true << "T_DETENERSE"
+            << "No ejecutado"
+            << "Script ejecutado en 3 compañías: 1 correcta, 1 con errores, 1 no ejecutada.";
+        QTest::newRow("seguir") << false << "T_SEGUIR"
+                                << "Correcto"
+                                << "Script ejecutado en 3 compañías: 2 correctas, 1 con errores, "
+                                   "0 no ejecutadas.";
+    }
+    void variasCompanias() {
+        QFETCH(bool, detenerse);
+        QFETCH(QString, tabla);
+        QFETCH(QString, tercera);
+        QFETCH(QString, resumen);
+        auto enLaBase = [this, &tabla](const QString& compania) {
+            return ServidorPrueba::instancia()
+                .isql(ServidorPrueba::ruta(sesion.ubicacion, compania + "/orvilex.fdb"),
+                      "select count(*) as hay from rdb$relations where rdb$relation_name = '" +
+                          tabla + "';")
+                .contains(QRegularExpression("\\s1\\s"));
+        };
+        // The second company has the table already: creating it fails there.
+        bool ok = false;
+        ServidorPrueba::instancia().isql(ServidorPrueba::ruta(sesion.ubicacion, "002/orvilex.fdb"),
+                                         "create table " + tabla + " (id integer); commit;", &ok);
+        QVERIFY(ok);
+
+        Tfejecutasql* v = abrir();
+        for (int i = 0; i < v->ListaCompanias->count(); ++i)
+            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
+        v->ckDetenerse->setChecked(detenerse);
+        QVERIFY(ejecutar(v, "create table " + tabla +
+                                " (id integer);\ncommit;\n"
+                                "select 'Base: ' || mon$database_name from mon$database;"));
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList{resumen});
+
+        const QString salida = v->Memo1->toPlainText();
+        QCOMPARE(platform::fromAnsi(leer(programa + "/resultado.txt")),
+                 QString(salida).replace("\n", "\r\n") + "\r\n");
+        QVERIFY(salida.endsWith("\n" + resumen));
+        const QStringList secciones = salida.split(
+            QRegularExpression("^==== ", QRegularExpression::MultilineOption), Qt::SkipEmptyParts);
+        QCOMPARE(secciones.size(), 3);
+        QVERIFY2(secciones[0].startsWith("001 - Comercializadora Andina S.A.S.: Correcto ====\n"),
+                 qPrintable(secciones[0]));
+        QVERIFY(secciones[0].contains("/datos/001/orvilex.fdb"));
+        QVERIFY(!secciones[0].contains("Statement failed"));
+        QVERIFY2(secciones[1].startsWith("002 - Distribuciones Ñandú Ltda.: Con errores ====\n"),
+                 qPrintable(secciones[1]));
+        QVERIFY(secciones[1].contains("Statement failed"));
+        QVERIFY(secciones[1].contains("/datos/002/orvilex.fdb"));
+        QVERIFY(!secciones[1].contains("/datos/001/"));
+        QVERIFY2(
+            secciones[2].startsWith("003 - Servicios Técnicos del Caribe: " + tercera + " ===="),
+            qPrintable(secciones[2]));
+        if (detenerse) {
+            QVERIFY(secciones[2].contains(
+                "No se ejecutó: el script se detuvo en el primer error (002)."));
+            QVERIFY(!enLaBase("003"));
+        } else {
+            QVERIFY(secciones[2].contains("/datos/003/orvilex.fdb"));
+            QVERIFY(enLaBase("003"));
+        }
+        QVERIFY(enLaBase("001"));
+        v->close();
+    }
+
+    // "Cancelar" during a run over several companies: "No" ends the company
+    // in hand and starts no other; "Sí" kills the tool at once.
+    void cancelarEntreCompanias_data() {
+        QTest::addColumn<bool>("ya");
+        QTest::addColumn<QString>("primera");
+        QTest::newRow("al terminar la compañía en curso") << false << "Correcto";
+        QTest::newRow("ya") << true << "Con errores";
+    }
+    void cancelarEntreCompanias() {
+        QFETCH(bool, ya);
+        QFETCH(QString, primera);
+        Tfejecutasql* v = abrir();
+        for (int i = 0; i < v->ListaCompanias->count(); ++i)
+            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
+        v->Memo1->setPlainText(kScriptLento);
+        pulsar(v->SpeedButton5);
+        QVERIFY(v->ejecutando());
+        QVERIFY(v->BCancelar->isVisible());
+        QCOMPARE(v->LEstado->text(),
+                 QString("Ejecutando el script en 001 - Comercializadora Andina S.A.S. (1 de 3)…"));
+        const qint64 pid = v->proceso()->processId();
+        FakeDialogs::actual().respuestas.enqueue(ya);
+        pulsar(v->BCancelar);
+        QVERIFY(FakeDialogs::actual().textos()[0].startsWith(
+            "¿Detener el script ya, también en la compañía en curso (001 - Comercializadora "
+            "Andina S.A.S.)?"));
+        QTRY_VERIFY_WITH_TIMEOUT(!v->ejecutando(), 60000);
+        QCOMPARE(v->proceso()->processId(), 0);
+        QVERIFY(!QFile::exists(QString("/proc/%1/cmdline").arg(pid)) ||
+                leer(QString("/proc/%1/cmdline").arg(pid)).isEmpty());
+        const QString salida = v->Memo1->toPlainText();
+        QVERIFY2(salida.startsWith("==== 001 - Comercializadora Andina S.A.S.: " + primera),
+                 qPrintable(salida));
+        QCOMPARE(salida.count("No se ejecutó: la ejecución se detuvo a pedido del usuario."), 2);
+        QCOMPARE(salida.contains("Ejecución detenida por el usuario."), ya);
+        QVERIFY(salida.contains("==== 002 - Distribuciones Ñandú Ltda.: No ejecutado ===="));
         v->close();
     }
 

@@ -41,6 +41,29 @@ private slots:
                  esperada);
     }
 
+    // A company's run has errors by the tool's own word, never assumed.
+    void erroresDeLaHerramienta_data() {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<bool>("errores");
+        QTest::newRow("correcta") << true << 0 << "CONSTANT\n=====\n1" << false;
+        QTest::newRow("código de salida") << true << 1 << "" << true;
+        QTest::newRow("terminó mal") << false << 0 << "" << true;
+        QTest::newRow("sentencia fallida")
+            << true << 0 << "Statement failed, SQLSTATE = 42S02\n-Table unknown" << true;
+        QTest::newRow("línea SQLSTATE") << true << 0 << "x\n  SQLSTATE = 08001\nI/O error" << true;
+        QTest::newRow("SQLSTATE dentro de un dato")
+            << true << 0 << "NOTA\n====\nel SQLSTATE de ayer" << false;
+    }
+    void erroresDeLaHerramienta() {
+        QFETCH(bool, normal);
+        QFETCH(int, codigo);
+        QFETCH(QString, salida);
+        QFETCH(bool, errores);
+        QCOMPARE(herramientas::salidaConErrores(normal, codigo, salida), errores);
+    }
+
     void sentenciaDeLaConsolaComoSeEscribio() {
         QCOMPARE(herramientas::sentenciaConsola("select *\nfrom usuario;"),
                  QString("select *\r\nfrom usuario;\r\n"));

@@ -6,11 +6,13 @@
 #include "support/fakedialogs.h"
 #include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
+#include "tools/lecturafondo.h"
 #include "tools/procesosusr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +29,12 @@ class TstProcesosUsr : public QObject {
     SesionPrueba sesion;
 
     Tfprocusr* abrir() { return sesion.abrir(new Tfprocusr(*sesion.sesion, sesion.marco.get())); }
+
+    // "F5:Generar", waiting until the rows are in (or it failed).
+    static bool generar(Tfprocusr* v) {
+        pulsar(v->SpeedButton5);
+        return QTest::qWaitFor([v] { return !v->lectura->leyendo(); }, 60000);
+    }
 
     // A range that holds every demo row (they lie in the last 240 days).
     static void rangoCompleto(Tfprocusr* v) {
@@ -125,7 +133,7 @@ private slots:
         v->EFecFin->setDate(QDate(2026, 2, 28));
         v->Edit1->setText(p1);
         v->Edit2->setText(p2);
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QVERIFY(FakeDialogs::actual().textos().isEmpty());
         QCOMPARE(v->CProcusr->commandText(), "select * from " +
                                                  v->LProceso->currentData().toString() +
@@ -134,7 +142,7 @@ private slots:
         QVERIFY(!v->Panel3->isVisible());
 
         rangoCompleto(v);
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QVERIFY(v->CProcusr->rowCount() > 0);
         for (const QString& campo : sumadas.split(',')) {
             const platform::GridColumn& c = v->DBGridEh1->column(campo);
@@ -158,12 +166,12 @@ private slots:
         Tfprocusr* v = abrir();
         rangoCompleto(v);
         v->Edit1->setText("o'neill");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QVERIFY(v->CProcusr->commandText().endsWith(",'o''neill')"));
         QCOMPARE(columnaTexto(v->CProcusr, "VENDEDOR_NOMBRE"), QString("Camila O'Neill"));
         // A quote cannot end the text and add SQL of its own.
         v->Edit1->setText("x' or '1'='1");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QCOMPARE(v->CProcusr->rowCount(), 0);
         v->close();
     }
@@ -172,7 +180,7 @@ private slots:
         Tfprocusr* v = abrir();
         rangoCompleto(v);
         v->Edit1->setText("*");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         qint64 suma = 0;
         const int total = v->CProcusr->fieldIndex("TOTAL");
         for (int r = 0; r < v->CProcusr->rowCount(); ++r)
@@ -192,10 +200,44 @@ private slots:
         v->close();
     }
 
+    // The footer sums every row the filter row lets through, says which in
+    // its tool tip, and each sum has the room it needs.
+    void totalesConYSinFiltro() {
+        Tfprocusr* v = abrir();
+        rangoCompleto(v);
+        v->Edit1->setText("*");
+        QVERIFY(generar(v));
+        QCOMPARE(v->DBGridEh1->footerToolTip(),
+                 QString("Total: suma de 3 filas leídas (todo el resultado)."));
+        // The footer's text as a plain decimal (the workstation's separators).
+        const auto pie = [v] {
+            return QString(v->DBGridEh1->footerText("TOTAL")).remove('.').replace(',', '.');
+        };
+        const QString todas = pie();
+        const int total = v->CProcusr->fieldIndex("TOTAL");
+        QTRY_VERIFY(
+            v->DBGridEh1->horizontalHeader()->sectionSize(total) >
+            v->DBGridEh1->fontMetrics().horizontalAdvance(v->DBGridEh1->footerText("TOTAL")));
+
+        pulsar(v->ckfiltro);
+        v->DBGridEh1->setFilterText("VENDEDOR_NOMBRE", "camila");
+        QCOMPARE(v->CProcusr->rowCount(), 1);
+        QCOMPARE(v->DBGridEh1->footerToolTip(),
+                 QString("Total filtrado: suma de 1 fila que deja ver el filtro, de 3 filas "
+                         "leídas (todo el resultado)."));
+        QCOMPARE(pie(),
+                 exacto("select sum(f.fact_total) from facturas f join vendedores v on "
+                        "v.vend_cod = f.vend_cod where v.vend_nombre = 'Camila O''Neill' and "
+                        "f.fact_fecha between ? and ?",
+                        {v->EFecIni->date(), v->EFecFin->date()}));
+        QVERIFY(pie() != todas);
+        v->close();
+    }
+
     void parametroUnoObligatorio() {
         Tfprocusr* v = abrir();
         v->LProceso->setCurrentIndex(1); // without extra parameters, still asked for
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QCOMPARE(FakeDialogs::actual().textos(),
                  QStringList{"Debe indicar un parámetro al procedimiento."});
         QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::None);
@@ -213,7 +255,8 @@ private slots:
         b->LProceso->setCurrentIndex(1);
         b->Edit1->setText("x");
         pulsar(a->SpeedButton5);
-        pulsar(b->SpeedButton5);
+        QVERIFY(generar(b));
+        QTRY_VERIFY_WITH_TIMEOUT(!a->lectura->leyendo(), 60000);
         QCOMPARE(a->LProceso->currentIndex(), 0);
         QVERIFY(a->CProcusr->fieldIndex("TOTAL") >= 0);
         QVERIFY(b->CProcusr->fieldIndex("OPERACIONES") >= 0);
@@ -233,7 +276,7 @@ private slots:
         Tfprocusr* v = abrir();
         v->LProceso->setCurrentIndex(v->LProceso->findText("Cuentas"));
         v->Edit1->setText("x");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         ServidorPrueba::instancia().isql(
             ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb"),
             "DELETE FROM PROCEDIMIENTOS_USUARIO WHERE PRUS_COD = 8; COMMIT;");
@@ -255,7 +298,7 @@ private slots:
         Tfprocusr* v = abrir();
         v->LProceso->setCurrentIndex(3);
         v->Edit1->setText("x");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         ServidorPrueba::instancia().isql(
             ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb"),
             "DELETE FROM PROCEDIMIENTOS_USUARIO WHERE PRUS_COD = 9; COMMIT;");
@@ -271,7 +314,7 @@ private slots:
         Tfprocusr* v = abrir();
         rangoCompleto(v);
         v->Edit1->setText("*");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         const int filas = v->CProcusr->rowCount();
         QCOMPARE(filas, 3);
         platform::DataNavigator* nav = v->DBNavigator1;
@@ -286,6 +329,7 @@ private slots:
         nav->click(platform::DataNavigator::Delete);
         QCOMPARE(v->CProcusr->rowCount(), filas - 1);
         nav->click(platform::DataNavigator::Refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!v->lectura->leyendo(), 60000);
         QCOMPARE(v->CProcusr->rowCount(), filas);
         QCOMPARE(v->DBGridEh1->column("TOTAL").displayFormat, QString("#,###.00"));
 
@@ -301,7 +345,7 @@ private slots:
         Tfprocusr* v = abrir();
         rangoCompleto(v);
         v->Edit1->setText("*");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         QCOMPARE(v->CProcusr->rowCount(), 3);
         QTemporaryDir dir;
         FakeDialogs& d = FakeDialogs::actual();
@@ -326,7 +370,7 @@ private slots:
         // Another procedure, another default name.
         v->LProceso->setCurrentIndex(1);
         v->Edit1->setText("x");
-        pulsar(v->SpeedButton5);
+        QVERIFY(generar(v));
         pulsar(v->SBGrabar); // cancelled
         QCOMPARE(d.pedidosGuardar.last().fileName, QString("Operaciones por usuario"));
         QCOMPARE(v->DBGridEh1->contextMenuPolicy(), Qt::CustomContextMenu);

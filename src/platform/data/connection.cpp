@@ -47,11 +47,7 @@ bool Connection::hasParam(const QString& param) const {
 void Connection::connect() {
     QSqlDatabase db = database();
     db.close();
-    db.setDatabaseName(param(QStringLiteral("Database")));
-    db.setUserName(param(QStringLiteral("User_Name")));
-    db.setPassword(param(QStringLiteral("password")));
-    // Text travels as UTF-8 whatever the databases' own character set is.
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    configure(db, settings());
     lost_ = false;
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -80,6 +76,13 @@ bool Connection::lost(const QSqlError& error) {
 }
 
 bool Connection::lost(const QString& text) {
+    if (!saysLost(text))
+        return false;
+    lost_ = true;
+    return true;
+}
+
+bool Connection::saysLost(const QString& text) {
     // The client library's texts for a lost attachment (network read and
     // write errors, shutdown of the attachment or of the server).
     static const char* const phrases[] = {"Error writing data to the connection",
@@ -90,15 +93,26 @@ bool Connection::lost(const QString& text) {
                                           "Unable to complete network request",
                                           "database shutdown"};
     for (const char* phrase : phrases)
-        if (text.contains(QLatin1String(phrase))) {
-            lost_ = true;
+        if (text.contains(QLatin1String(phrase)))
             return true;
-        }
     return false;
 }
 
 QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(name_, false);
+}
+
+Connection::Settings Connection::settings() const {
+    return {param(QStringLiteral("Database")), param(QStringLiteral("User_Name")),
+            param(QStringLiteral("password"))};
+}
+
+void Connection::configure(QSqlDatabase& db, const Settings& settings) {
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    // Text travels as UTF-8 whatever the databases' own character set is.
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
 } // namespace platform

@@ -42,6 +42,21 @@ public:
 
     QSqlDatabase database() const;
 
+    // Where and as whom the connection attaches, taken apart so that an
+    // attachment of its own can be made elsewhere (in another thread: a Qt
+    // SQL connection belongs to the thread that opened it).
+    struct Settings {
+        QString database;
+        QString user;
+        QString password;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings() const;
+    // Gives a database object the settings and the connections' options.
+    static void configure(QSqlDatabase& db, const Settings& settings);
+    // Whether an error text says the attachment is gone (see lost()).
+    static bool saysLost(const QString& errorText);
+
 private:
     QString name_;
     QMap<QString, QString> params_; // keys in lower case

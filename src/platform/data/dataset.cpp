@@ -1,10 +1,12 @@
 #include "platform/data/dataset.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/fbclient.h"
 #include "platform/data/rowsort.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -296,6 +299,42 @@ struct DataSet::Store {
         c.span[row] = {quint32(start), quint32(c.arena.size() - start)};
     }
 
+    // Bytes already in the column's encoding (UTF-8 text, raw blob).
+    static void putRaw(Column& c, int row, QByteArrayView bytes) {
+        c.span[row] = {quint32(c.arena.size()), quint32(bytes.size())};
+        c.arena.append(bytes);
+        c.null[row] = false;
+    }
+    void setNumber(int row, int col, qint64 value) {
+        Column& c = columns[col];
+        c.num[row] = value;
+        c.null[row] = false;
+    }
+    void setReal(int row, int col, double value) {
+        Column& c = columns[col];
+        c.real[row] = value;
+        c.null[row] = false;
+    }
+
+    // Takes the rows of another store of the same fields after its own.
+    void append(Store& other) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            Column& c = columns[i];
+            Column& o = other.columns[i];
+            c.null.insert(c.null.end(), o.null.begin(), o.null.end());
+            c.num.insert(c.num.end(), o.num.begin(), o.num.end());
+            c.real.insert(c.real.end(), o.real.begin(), o.real.end());
+            if (!isBytesKind(c.kind))
+                continue;
+            const quint32 offset = quint32(c.arena.size());
+            c.arena.append(o.arena);
+            c.span.reserve(c.span.size() + o.span.size());
+            for (const auto& [start, length] : o.span)
+                c.span.emplace_back(start + offset, length);
+        }
+        rows += other.rows;
+    }
+
     static void putBytes(Column& c, int row, const QByteArray& bytes) {
         c.span[row] = {quint32(c.arena.size()), quint32(bytes.size())};
         c.arena.append(bytes);
@@ -467,24 +506,208 @@ QList<FieldDef> DataSet::fieldsOf(const QSqlRecord& record) {
     return fields;
 }
 
-void DataSet::fetch(QSqlQuery& query) {
+// ---------------------------------------------------------------- reading rows
+
+RowBlock::RowBlock() = default;
+RowBlock::RowBlock(RowBlock&& other) noexcept = default;
+RowBlock& RowBlock::operator=(RowBlock&& other) noexcept = default;
+RowBlock::~RowBlock() = default;
+
+int RowBlock::rows() const {
+    return store_ ? store_->rows : 0;
+}
+
+void RowBlock::append(RowBlock&& other) {
+    if (!other.store_)
+        return;
+    if (!store_)
+        store_ = std::move(other.store_);
+    else
+        store_->append(*other.store_);
+    other.store_.reset();
+}
+
+namespace {
+// How a raw value fetched by the client library is stored: as text bytes,
+// as a number or a day or time count, as a floating number, or through the
+// value the driver would have given (a field of another kind).
+enum class Decode { Skip, Text, Number, Real, Value };
+} // namespace
+
+// How each column of the result reaches its field: the column's place in
+// the fields, and, when the client library fetches the rows, how its raw
+// value is stored.
+struct ResultReader::Plan {
+    std::vector<int> target;    // field of each result column; -1: not kept
+    std::vector<bool> padded;   // CHAR columns come back padded with blanks
+    std::vector<Decode> decode; // with the client library's fetch only
+    std::vector<int> scale;     // a scaled integer column's decimals
+    std::unique_ptr<fbclient::RowFetch> fetch;
+};
+
+namespace {
+// The value the driver would give for a raw column value, for the rare
+// field that does not take the raw value as it is (a declared field of
+// another kind or scale).
+QVariant driverValue(const fbclient::RowFetch& fetch, int column, int scale) {
+    using Type = fbclient::RowFetch::Type;
+    switch (fetch.type(column)) {
+    case Type::Text:
+    case Type::FixedText:
+        return QString::fromUtf8(fetch.text(column));
+    case Type::Integer:
+        if (scale > 0)
+            return double(fetch.integer(column)) / double(pow10(scale));
+        return fetch.integer(column);
+    case Type::Float:
+    case Type::Double:
+        return fetch.real(column);
+    case Type::Date:
+        return QDate::fromJulianDay(fetch.integer(column));
+    case Type::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(fetch.integer(column)));
+    case Type::Timestamp:
+        return fromStamp(fetch.integer(column));
+    }
+    return QVariant();
+}
+
+// Whether a raw value of the column goes into the field unchanged.
+Decode decodeFor(fbclient::RowFetch::Type type, int columnScale, const FieldDef& field) {
+    using Type = fbclient::RowFetch::Type;
+    switch (type) {
+    case Type::Text:
+        // A variable text declared fixed loses its trailing blanks.
+        return field.isText() && field.kind != FieldKind::FixedString ? Decode::Text
+                                                                      : Decode::Value;
+    case Type::FixedText:
+        return field.isText() ? Decode::Text : Decode::Value;
+    case Type::Integer:
+        if (field.kind == FieldKind::Numeric)
+            return field.scale == columnScale ? Decode::Number : Decode::Value;
+        return (field.kind == FieldKind::Integer || field.kind == FieldKind::LargeInt) &&
+                       columnScale == 0
+                   ? Decode::Number
+                   : Decode::Value;
+    case Type::Float:
+    case Type::Double:
+        return field.kind == FieldKind::Float ? Decode::Real : Decode::Value;
+    case Type::Date:
+        return field.kind == FieldKind::Date ? Decode::Number : Decode::Value;
+    case Type::Time:
+        return field.kind == FieldKind::Time ? Decode::Number : Decode::Value;
+    case Type::Timestamp:
+        return field.kind == FieldKind::DateTime ? Decode::Number : Decode::Value;
+    }
+    return Decode::Value;
+}
+} // namespace
+
+ResultReader::ResultReader(QSqlQuery& query, const QList<FieldDef>& declared)
+    : query_(query)
+    , plan_(std::make_unique<Plan>()) {
     const QSqlRecord record = query.record();
-    // The result is read into a store of its own and shown at the end: views
-    // that repaint during a batched fetch still see the dataset closed.
-    const QList<FieldDef> fields = declaredFields_ ? fields_ : fieldsOf(record);
-    std::vector<int> target(record.count(), -1);
-    // CHAR columns come back padded with blanks, whatever the field declared.
-    std::vector<bool> padded(record.count(), false);
+    fields_ = declared.isEmpty() ? DataSet::fieldsOf(record) : declared;
+    Plan& plan = *plan_;
+    plan.target.assign(record.count(), -1);
+    plan.padded.assign(record.count(), false);
+    plan.scale.assign(record.count(), 0);
     for (int i = 0; i < record.count(); ++i) {
-        for (qsizetype f = 0; f < fields.size(); ++f)
-            if (fields[f].name.compare(record.fieldName(i), Qt::CaseInsensitive) == 0) {
-                target[i] = int(f);
+        for (qsizetype f = 0; f < fields_.size(); ++f)
+            if (fields_[f].name.compare(record.fieldName(i), Qt::CaseInsensitive) == 0) {
+                plan.target[i] = int(f);
                 break;
             }
-        padded[i] = (record.field(i).typeID() & ~1) == kSqlText;
+        const QSqlField column = record.field(i);
+        const int sqlType = column.typeID() & ~1;
+        plan.padded[i] = sqlType == kSqlText;
+        if ((sqlType == kSqlInt64 || sqlType == kSqlLong || sqlType == kSqlShort) &&
+            column.precision() > 0)
+            plan.scale[i] = column.precision();
     }
+    plan.fetch = fbclient::RowFetch::open(query);
+    if (!plan.fetch)
+        return;
+    plan.decode.assign(record.count(), Decode::Skip);
+    for (int i = 0; i < record.count(); ++i)
+        if (plan.target[i] >= 0)
+            plan.decode[i] = decodeFor(plan.fetch->type(i), plan.scale[i], fields_[plan.target[i]]);
+}
 
-    auto fresh = std::make_unique<Store>(fields);
+ResultReader::~ResultReader() = default;
+
+bool ResultReader::direct() const {
+    return plan_->fetch != nullptr;
+}
+
+void ResultReader::readInto(RowBlock& block, int maxRows, qint64 maxMsecs,
+                            const std::atomic<bool>* stop) {
+    if (!block.store_)
+        block.store_ = std::make_unique<DataSet::Store>(fields_);
+    DataSet::Store& store = *block.store_;
+    const Plan& plan = *plan_;
+    const int columns = int(plan.target.size());
+    QElapsedTimer clock;
+    if (maxMsecs >= 0)
+        clock.start();
+    for (int n = 0; n < maxRows && !end_; ++n) {
+        // The clock and the stop flag are looked at every few rows only.
+        if ((n & 127) == 127) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return;
+            if (maxMsecs >= 0 && clock.elapsed() >= maxMsecs)
+                return;
+        }
+        if (plan.fetch) {
+            if (!plan.fetch->next()) {
+                end_ = true;
+                return;
+            }
+            const int row = store.addRow();
+            const fbclient::RowFetch& fetch = *plan.fetch;
+            for (int i = 0; i < columns; ++i) {
+                const int f = plan.target[i];
+                if (f < 0 || fetch.isNull(i))
+                    continue;
+                switch (plan.decode[i]) {
+                case Decode::Text:
+                    DataSet::Store::putRaw(store.columns[f], row, fetch.text(i));
+                    break;
+                case Decode::Number:
+                    store.setNumber(row, f, fetch.integer(i));
+                    break;
+                case Decode::Real:
+                    store.setReal(row, f, fetch.real(i));
+                    break;
+                case Decode::Value:
+                    store.set(row, f, driverValue(fetch, i, plan.scale[i]), plan.padded[i]);
+                    break;
+                case Decode::Skip:
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!query_.next()) {
+            // The end of the rows, or a fetch the server failed.
+            if (query_.lastError().isValid())
+                throw DbError(DbError::Kind::Statement, errorText(query_.lastError()));
+            end_ = true;
+            return;
+        }
+        const int row = store.addRow();
+        for (int i = 0; i < columns; ++i)
+            if (plan.target[i] >= 0)
+                store.set(row, plan.target[i], query_.value(i), plan.padded[i]);
+    }
+}
+
+void DataSet::fetch(QSqlQuery& query) {
+    // The result is read into a store of its own and shown at the end: views
+    // that repaint during a batched fetch still see the dataset closed.
+    ResultReader reader(query, declaredFields());
+    const QList<FieldDef> fields = reader.fields();
+    RowBlock fresh;
     const int batch = onFetchProgress && fetchBatch > 0 ? fetchBatch : 0;
     // The handler may close the window that owns this data set, deleting
     // it: the handler runs from a copy, and once the data set is gone
@@ -500,25 +723,50 @@ void DataSet::fetch(QSqlQuery& query) {
                 dataSet->fetching_ = false;
         }
     } done{alive};
-    while (query.next()) {
-        const int row = fresh->addRow();
-        for (int i = 0; i < record.count(); ++i) {
-            if (target[i] < 0)
-                continue;
-            fresh->set(row, target[i], query.value(i), padded[i]);
-        }
-        if (batch && fresh->rows % batch == 0) {
-            const bool goOn = progress(fresh->rows);
-            if (!alive || !goOn || stopFetch_) {
-                query.finish();
-                return;
+    try {
+        while (!reader.atEnd()) {
+            reader.readInto(fresh, batch ? batch : std::numeric_limits<int>::max());
+            if (batch && !reader.atEnd()) {
+                const bool goOn = progress(fresh.rows());
+                if (!alive || !goOn || stopFetch_) {
+                    query.finish();
+                    return;
+                }
             }
         }
+    } catch (const DbError& error) {
+        if (alive)
+            connection_->lost(error.text());
+        throw;
     }
     query.finish();
-    fresh->shrink();
+    fresh.store_->shrink();
 
     emit aboutToReset();
+    takeFields(fields);
+    store_ = std::move(fresh.store_);
+    sortRanks_.clear();
+    status_.assign(store_->rows, RowStatus::Unchanged);
+    originals_.clear();
+    natural_.resize(store_->rows);
+    for (int i = 0; i < store_->rows; ++i)
+        natural_[i] = i;
+    state_ = State::Browse;
+    appending_ = false;
+    complete_ = true;
+    if (hasCalcFields())
+        for (int i = 0; i < store_->rows; ++i)
+            runCalcFields(i);
+    rebuildView();
+    current_ = -1;
+    emit reset();
+    emit stateChanged();
+    moveTo(view_.empty() ? -1 : 0);
+    if (afterOpen)
+        afterOpen();
+}
+
+void DataSet::takeFields(const QList<FieldDef>& fields) {
     // A sort of another result's fields means nothing for this one.
     auto names = [](const QList<FieldDef>& list) {
         QStringList n;
@@ -529,28 +777,147 @@ void DataSet::fetch(QSqlQuery& query) {
     if (names(fields_) != names(fields))
         sortKeys_.clear();
     fields_ = fields;
-    store_ = std::move(fresh);
+}
+
+bool DataSet::hasCalcFields() const {
+    return onCalcFields && std::any_of(fields_.begin(), fields_.end(),
+                                       [](const FieldDef& f) { return f.calculated; });
+}
+
+// ---------------------------------------------------------------- appending
+
+void DataSet::beginAppending(const QList<FieldDef>& fields) {
+    close();
+    ++generation_;
+    emit aboutToReset();
+    takeFields(fields);
+    store_ = std::make_unique<Store>(fields_);
     sortRanks_.clear();
-    status_.assign(store_->rows, RowStatus::Unchanged);
+    status_.clear();
     originals_.clear();
-    originals_.resize(store_->rows);
-    natural_.resize(store_->rows);
-    for (int i = 0; i < store_->rows; ++i)
-        natural_[i] = i;
+    natural_.clear();
+    view_.clear();
     state_ = State::Browse;
-    const bool hasCalc =
-        onCalcFields &&
-        std::any_of(fields_.begin(), fields_.end(), [](const FieldDef& f) { return f.calculated; });
-    if (hasCalc)
-        for (int i = 0; i < store_->rows; ++i)
-            runCalcFields(i);
-    rebuildView();
+    appending_ = true;
+    complete_ = false;
     current_ = -1;
+    eof_ = bof_ = true;
     emit reset();
     emit stateChanged();
-    moveTo(view_.empty() ? -1 : 0);
+}
+
+void DataSet::appendRows(RowBlock block) {
+    if (!appending_ || !isOpen() || block.rows() == 0)
+        return;
+    const int first = store_->rows;
+    if (first == 0)
+        store_ = std::move(block.store_);
+    else
+        store_->append(*block.store_);
+    sortRanks_.clear();
+    const int end = store_->rows;
+    status_.resize(end, RowStatus::Unchanged);
+    for (int stored = first; stored < end; ++stored)
+        natural_.push_back(stored);
+    if (hasCalcFields())
+        for (int stored = first; stored < end; ++stored)
+            runCalcFields(stored);
+    if (!sortKeys_.isEmpty()) {
+        // The new rows take their places in the order: the view is sorted
+        // again and views keep their current and selected rows.
+        const int keep = current_ >= 0 ? view_[current_] : -1;
+        emit aboutToRelayout();
+        rebuildView();
+        const auto at = std::find(view_.begin(), view_.end(), keep);
+        current_ = at == view_.end() ? -1 : int(at - view_.begin());
+        emit relayout();
+    } else {
+        std::vector<int> shown;
+        for (int stored = first; stored < end; ++stored)
+            if (matchesFilter(stored))
+                shown.push_back(stored);
+        if (!shown.empty()) {
+            const int at = rowCount();
+            emit aboutToAppendRows(at, at + int(shown.size()) - 1);
+            view_.insert(view_.end(), shown.begin(), shown.end());
+            emit rowsAppended();
+        }
+    }
+    if (current_ < 0 && !view_.empty())
+        moveTo(0);
+}
+
+void DataSet::finishAppending(bool complete) {
+    if (!appending_)
+        return;
+    appending_ = false;
+    complete_ = complete;
+    if (store_)
+        store_->shrink();
     if (afterOpen)
         afterOpen();
+}
+
+// A sum of 64-bit integers that cannot overflow: high × 10^18 + low.
+namespace {
+struct ExactSum {
+    static constexpr qint64 kBase = 1000000000000000000LL;
+    qint64 high = 0;
+    qint64 low = 0;
+
+    void add(qint64 value) {
+        high += value / kBase;
+        low += value % kBase;
+        if (low >= kBase) {
+            low -= kBase;
+            ++high;
+        } else if (low <= -kBase) {
+            low += kBase;
+            --high;
+        }
+    }
+
+    QString text(int scale) const {
+        qint64 h = high;
+        qint64 l = low;
+        if (h > 0 && l < 0) {
+            --h;
+            l += kBase;
+        } else if (h < 0 && l > 0) {
+            ++h;
+            l -= kBase;
+        }
+        if (h == 0)
+            return scaledToText(l, scale);
+        // Both parts have the same sign: the digits of |h| then |l|.
+        QString digits = QString::number(h < 0 ? -h : h) +
+                         QString::number(l < 0 ? -l : l).rightJustified(18, QLatin1Char('0'));
+        if (scale > 0)
+            digits.insert(digits.size() - scale, QLatin1Char('.'));
+        return h < 0 ? QLatin1Char('-') + digits : digits;
+    }
+};
+} // namespace
+
+QString DataSet::sumText(int field) const {
+    if (!isOpen() || field < 0 || field >= fieldCount())
+        return {};
+    const FieldDef& def = fields_[field];
+    const Store::Column& c = store_->columns[field];
+    if (def.kind == FieldKind::Float) {
+        double total = 0;
+        for (int stored : view_)
+            if (!c.null[stored])
+                total += c.real[stored];
+        return QString::number(total, 'f', 6);
+    }
+    if (!def.isNumber())
+        return {};
+    ExactSum total;
+    for (int stored : view_)
+        if (!c.null[stored])
+            total.add(c.num[stored]);
+    return total.text(def.kind == FieldKind::Numeric ? def.scale : 0);
 }
 
 void DataSet::createDataSet() {
@@ -574,7 +941,6 @@ void DataSet::loadRows(const QList<QVariantList>& rows) {
     createDataSet();
     emit aboutToReset();
     status_.assign(rows.size(), RowStatus::Unchanged);
-    originals_.resize(rows.size());
     for (const QVariantList& values : rows) {
         const int stored = store_->addRow();
         writeRow(stored, values);
@@ -589,6 +955,7 @@ void DataSet::loadRows(const QList<QVariantList>& rows) {
 void DataSet::close() {
     if (fetching_)
         stopFetch_ = true;
+    appending_ = false;
     if (!isOpen())
         return;
     emit aboutToReset();
@@ -1102,7 +1469,6 @@ void DataSet::post() {
     // A new row: stored at the end, shown at the current place or at the end.
     const int stored = store_->addRow();
     status_.push_back(RowStatus::Inserted);
-    originals_.emplace_back();
     writeRow(stored, buffer_);
     runCalcFields(stored);
     state_ = State::Browse;
@@ -1307,8 +1673,7 @@ int DataSet::applyUpdates(int maxErrors) {
         else if (s == RowStatus::Modified || s == RowStatus::Inserted)
             s = RowStatus::Unchanged;
     }
-    for (auto& o : originals_)
-        o.clear();
+    originals_.clear();
     return 0;
 }
 
@@ -1336,8 +1701,8 @@ void DataSet::cancelUpdates() {
         default:
             break;
         }
-        originals_[stored].clear();
     }
+    originals_.clear();
     // Deleted rows come back at their first place.
     std::sort(natural_.begin(), natural_.end());
     rebuildView();

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -20,6 +22,7 @@ class Connection;
 namespace rowsort {
 struct Key;
 }
+class RowBlock;
 
 enum class FieldKind {
     String,      // variable length text
@@ -94,6 +97,7 @@ public:
     QString tableName() const { return tableName_; }
     void setCommandText(const QString& sql, const QVariantList& params = {});
     QString commandText() const { return commandText_; }
+    QVariantList commandParams() const { return params_; }
     // Table that apply writes to when the source is a command text.
     void setUpdateTable(const QString& table) { updateTable_ = table; }
 
@@ -195,6 +199,25 @@ public:
     int fetchBatch = 0;
     std::function<bool(int rows)> onFetchProgress;
     bool fetching() const { return fetching_; }
+
+    // Rows read elsewhere (a reading in another thread) arriving in blocks:
+    // the data set opens at once with `fields` and no rows, each block is
+    // added where views see it (the filter and the sort apply to it), and
+    // finishAppending() ends it, telling whether the rows are the whole
+    // result. close() ends it too; blocks arriving then are dropped.
+    void beginAppending(const QList<FieldDef>& fields);
+    void appendRows(RowBlock block);
+    void finishAppending(bool complete);
+    bool appending() const { return appending_; }
+    // Whether the rows held are all the statement returned: false while
+    // they arrive and after a reading that stopped early.
+    bool complete() const { return complete_; }
+    // The fields declared for the data set (empty: each result's own).
+    QList<FieldDef> declaredFields() const { return declaredFields_ ? fields_ : QList<FieldDef>(); }
+    // The exact sum of a number field over the visible rows, as a plain
+    // decimal text ("-1234.50"); Numeric fields are summed as scaled
+    // integers without overflow. Empty for other fields.
+    QString sumText(int field) const;
     std::function<void(DataSet&)> onCalcFields;
     std::function<void(DataSet&, int field)> onFieldChange;
     std::function<void(DataSet&, const DbError&, DataAction&)> onPostError;
@@ -207,17 +230,25 @@ signals:
     void reset(); // opened, closed, filtered or sorted
     void aboutToInsertRow(int row);
     void aboutToRemoveRow(int row);
-    void rowChanged(int row);     // values of a visible row changed
+    void rowChanged(int row);                    // values of a visible row changed
+    void aboutToAppendRows(int first, int last); // visible rows to come at the end
+    void rowsAppended();
+    void aboutToRelayout(); // the visible rows change order and grow (a sorted append)
+    void relayout();
     void rowInserted(int row);    // a visible row was added
     void rowRemoved(int row);     // a visible row was removed
     void currentChanged(int row); // the current row moved
     void stateChanged();
 
 private:
+    friend class RowBlock;
+    friend class ResultReader;
     struct Store;
     enum class RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Discarded };
 
     void fetch(QSqlQuery& query);
+    void takeFields(const QList<FieldDef>& fields);
+    bool hasCalcFields() const;
     static QList<FieldDef> fieldsOf(const QSqlRecord& record);
     void rebuildView();
     void moveTo(int row, bool notify = true);
@@ -246,12 +277,15 @@ private:
     State state_ = State::Inactive;
     quint64 generation_ = 0;
     bool fetching_ = false;
+    bool appending_ = false;
+    bool complete_ = false;
     bool stopFetch_ = false;
     std::unique_ptr<Store> store_;
     std::vector<RowStatus> status_;
-    std::vector<QVariantList> originals_; // per stored row, empty unless modified
-    std::vector<int> natural_;            // stored rows in their natural order
-    std::vector<int> view_;               // visible rows, filtered and sorted
+    // The values a stored row had before it was changed or deleted.
+    std::unordered_map<int, QVariantList> originals_;
+    std::vector<int> natural_; // stored rows in their natural order
+    std::vector<int> view_;    // visible rows, filtered and sorted
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -268,6 +302,57 @@ private:
     QList<SortKey> sortKeys_;
     const rowsort::Key& sortRanks(int field);
     QHash<int, std::shared_ptr<const rowsort::Key>> sortRanks_; // per field; cleared on changes
+};
+
+// Rows read apart from a data set, in the data set's own layout, to be
+// added to it with DataSet::appendRows(). Made and filled on one thread,
+// handed whole to another.
+class RowBlock {
+public:
+    RowBlock();
+    RowBlock(RowBlock&& other) noexcept;
+    RowBlock& operator=(RowBlock&& other) noexcept;
+    ~RowBlock();
+    int rows() const;
+    // Takes the rows of another block after its own.
+    void append(RowBlock&& other);
+
+private:
+    friend class DataSet;
+    friend class ResultReader;
+    std::unique_ptr<DataSet::Store> store_;
+};
+
+// Reads the rows of an executed query into blocks. Where the result's
+// columns allow it, the rows come through the client library's own fetch
+// on the statement the driver executed, straight into the column layout;
+// otherwise value by value through the driver. Used on the thread that runs
+// the query.
+class ResultReader {
+public:
+    // `declared`: the fields a data set declares (empty: the result's own).
+    explicit ResultReader(QSqlQuery& query, const QList<FieldDef>& declared = {});
+    ~ResultReader();
+    ResultReader(const ResultReader&) = delete;
+    ResultReader& operator=(const ResultReader&) = delete;
+
+    const QList<FieldDef>& fields() const { return fields_; }
+    // Adds rows to `block` until it has `maxRows` more, `maxMsecs` have
+    // passed (-1: no time limit), `stop` turned true, or the result ended
+    // (then atEnd()). Throws DbError when the server fails the fetch (a
+    // cancelled operation, say).
+    void readInto(RowBlock& block, int maxRows, qint64 maxMsecs = -1,
+                  const std::atomic<bool>* stop = nullptr);
+    bool atEnd() const { return end_; }
+    // Whether rows come through the client library (false: the driver).
+    bool direct() const;
+
+private:
+    struct Plan;
+    QSqlQuery& query_;
+    QList<FieldDef> fields_;
+    std::unique_ptr<Plan> plan_;
+    bool end_ = false;
 };
 
 // Wraps a text in single quotes, doubling the quotes inside it.

@@ -20,9 +20,49 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     connect(dataSet, &DataSet::aboutToRemoveRow, this,
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataSet, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(dataSet, &DataSet::aboutToAppendRows, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataSet, &DataSet::rowsAppended, this, [this] { endInsertRows(); });
+    connect(dataSet, &DataSet::aboutToRelayout, this, &DataSetModel::aboutToRelayout);
+    connect(dataSet, &DataSet::relayout, this, &DataSetModel::relayoutDone);
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
         emit dataChanged(index(row, 0), index(row, std::max(0, columns_ - 1)));
     });
+}
+
+// The rows change places: views keep their current and selected rows,
+// found again by the stored row behind them.
+void DataSetModel::aboutToRelayout() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    keptIndexes_ = persistentIndexList();
+    keptRows_.clear();
+    keptRows_.reserve(keptIndexes_.size());
+    const int rows = dataSet_->rowCount();
+    for (const QModelIndex& index : std::as_const(keptIndexes_))
+        keptRows_.push_back(index.row() < rows ? dataSet_->storedRow(index.row()) : -1);
+}
+
+void DataSetModel::relayoutDone() {
+    std::vector<int> placeOf;
+    if (!keptIndexes_.isEmpty()) {
+        for (int row = 0; row < dataSet_->rowCount(); ++row) {
+            const int stored = dataSet_->storedRow(row);
+            if (stored >= int(placeOf.size()))
+                placeOf.resize(size_t(stored) + 1, -1);
+            placeOf[stored] = row;
+        }
+    }
+    QModelIndexList moved;
+    moved.reserve(keptIndexes_.size());
+    for (qsizetype i = 0; i < keptIndexes_.size(); ++i) {
+        const int stored = keptRows_[size_t(i)];
+        const int row = stored >= 0 && stored < int(placeOf.size()) ? placeOf[stored] : -1;
+        moved << (row >= 0 ? index(row, keptIndexes_[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(keptIndexes_, moved);
+    keptIndexes_.clear();
+    keptRows_.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {

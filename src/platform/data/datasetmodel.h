@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <vector>
 
 namespace platform {
 
@@ -28,7 +29,12 @@ public:
     void setEditable(bool editable) { editable_ = editable; }
 
 private:
+    void aboutToRelayout();
+    void relayoutDone();
+
     QPointer<DataSet> dataSet_;
+    QModelIndexList keptIndexes_;
+    std::vector<int> keptRows_;
     bool editable_ = false;
     int columns_ = 0;
 };

@@ -523,6 +523,17 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const QString tip = grid_->footerToolTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
@@ -671,6 +682,7 @@ void DataGrid::setDataSet(DataSet* dataSet) {
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DataGrid::invalidateFooter);
     connect(dataSet, &DataSet::currentChanged, this, &DataGrid::followCurrentRow);
     modelWasReset();
 }
@@ -1295,6 +1307,32 @@ void DataGrid::invalidateFooter() {
     footerDirty_ = true;
     if (footerVisible_)
         footer_->update();
+    // Rows that arrive after the columns opened (a reading in the
+    // background) may hold wider amounts and dates, and sums grow: once the
+    // events at hand are done, the columns get the room they need; while
+    // rows keep arriving, twice a second at most.
+    if (!fitPending_ && dataSet_ && dataSet_->isOpen()) {
+        fitPending_ = true;
+        QTimer::singleShot(dataSet_->appending() ? 500 : 0, this, &DataGrid::widenToValues);
+    }
+}
+
+void DataGrid::widenToValues() {
+    fitPending_ = false;
+    if (!dataSet_ || !dataSet_->isOpen() || applying_)
+        return;
+    for (int f = 0; f < header_->count() && f < dataSet_->fieldCount(); ++f) {
+        const GridColumn* c = columnForField(f);
+        if (header_->isSectionHidden(f) || !c || !(showsWhole(f) || c->footerSum))
+            continue;
+        const int needed = smallestWidth(c, f);
+        if (header_->sectionSize(f) < needed) {
+            applying_ = true;
+            header_->resizeSection(f, needed);
+            applying_ = false;
+        }
+    }
+    layoutBars();
 }
 
 void DataGrid::recalcFooter() {
@@ -1317,20 +1355,10 @@ QString DataGrid::footerText(const QString& field) const {
     if (cached != footerCache_.cend())
         return *cached;
     const FieldDef& def = dataSet_->field(f);
-    const int rows = dataSet_->rowCount();
-    QString sum;
-    if (def.kind == FieldKind::Float) {
-        double total = 0;
-        for (int r = 0; r < rows; ++r)
-            total += dataSet_->valueAt(r, f).toDouble();
-        sum = QString::number(total, 'f', 6);
-    } else if (def.isNumber()) {
-        // Exact: Numeric values are summed as scaled integers.
-        qint64 total = 0;
-        for (int r = 0; r < rows; ++r)
-            total += dataSet_->scaledAt(r, f);
-        sum = scaledToText(total, def.kind == FieldKind::Numeric ? def.scale : 0);
-    } else {
+    // Over every row the filter lets through, not only the ones on screen;
+    // exact for Numeric values.
+    const QString sum = dataSet_->sumText(f);
+    if (sum.isEmpty()) {
         footerCache_.insert(f, QString());
         return {};
     }
@@ -1343,6 +1371,36 @@ QString DataGrid::footerText(const QString& field) const {
         text = sum;
     footerCache_.insert(f, text);
     return text;
+}
+
+QString DataGrid::footerToolTip() const {
+    if (!footerVisible_ || !dataSet_ || !dataSet_->isOpen())
+        return {};
+    const bool reading = dataSet_->appending();
+    // "1 fila leída", "1,234 filas leídas".
+    const auto rows = [](qsizetype n) {
+        const QString count = formatDecimal(QStringLiteral("#,##0"), QString::number(n));
+        return n == 1 ? QStringLiteral("1 fila leída") : count + QStringLiteral(" filas leídas");
+    };
+    QString tip;
+    if (predicateSet_ || dataSet_->filtered()) {
+        const int shown = dataSet_->rowCount();
+        tip = QStringLiteral("Total filtrado: suma de %1 que deja ver el filtro, de %2")
+                  .arg(shown == 1 ? QStringLiteral("1 fila")
+                                  : formatDecimal(QStringLiteral("#,##0"), QString::number(shown)) +
+                                        QStringLiteral(" filas"),
+                       rows(dataSet_->storedRowCount()));
+    } else {
+        tip = QStringLiteral("Total: suma de %1").arg(rows(dataSet_->rowCount()));
+    }
+    if (reading)
+        tip += QStringLiteral(" hasta ahora (la consulta sigue leyendo).");
+    else if (!dataSet_->complete())
+        tip += QStringLiteral(" (la lectura se detuvo antes del final: el resultado está "
+                              "incompleto).");
+    else
+        tip += QStringLiteral(" (todo el resultado).");
+    return tip;
 }
 
 // ---------------------------------------------------------------- texts

@@ -107,8 +107,13 @@ public:
     void setFooterVisible(bool visible);
     bool footerVisible() const { return footerVisible_; }
     void recalcFooter();
-    // The footer text of a column (its sum in its footer format).
+    // The footer text of a column (its sum in its footer format): over all
+    // the rows the filter row lets through, also those not on screen.
     QString footerText(const QString& field) const;
+    // What the footer's sums are over: "Total" (every row) or "Total
+    // filtrado" (the rows the filter row lets through), and whether the
+    // rows are all of the result, still arriving, or cut short.
+    QString footerToolTip() const;
 
     void setFitColumnsToWidth(bool fit);
     void setReadOnly(bool readOnly);
@@ -201,6 +206,7 @@ private:
     void sectionMovedByUser(int logical, int oldVisual, int newVisual);
     void applyFilters();
     void invalidateFooter();
+    void widenToValues(); // columns of amounts, dates and sums as wide as their values
     bool incrementalSearch(const QString& typed);
     void layoutBars();
 
@@ -214,6 +220,7 @@ private:
     std::vector<int> fieldColumn_;    // field index -> index in columns_
     QHash<QString, QString> filters_; // upper-case field name -> filter text
     mutable bool footerDirty_ = true;
+    bool fitPending_ = false;
     mutable QHash<int, QString> footerCache_;
     mutable QHash<int, int> contentWidths_;                  // field -> width of its widest value
     mutable QPair<quint64, int> widthsFor_{~quint64(0), -1}; // generation, rows held

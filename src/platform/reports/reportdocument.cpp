@@ -17,24 +17,41 @@ QString cannotWrite(const QString& fileName, const QString& reason) {
 }
 } // namespace
 
-int ReportDocument::pageColumns() const {
+int pageColumnsOf(const QPageLayout& layout) {
     return int(std::lround(layout.fullRect(QPageLayout::Inch).width() * kCellsPerInchX));
 }
 
-int ReportDocument::pageLines() const {
+int pageLinesOf(const QPageLayout& layout) {
     return int(std::lround(layout.fullRect(QPageLayout::Inch).height() * kCellsPerInchY));
 }
 
-void saveSnapshot(const ReportDocument& document, const QString& fileName) {
+ReportDocument collectPages(PageSource& pages) {
+    ReportDocument document;
+    document.title = pages.title();
+    document.layout = pages.pageLayout();
+    const int count = pages.pageCount();
+    document.pages.reserve(count);
+    for (int p = 0; p < count; ++p)
+        document.pages.append(pages.page(p));
+    return document;
+}
+
+void saveSnapshot(PageSource& pages, const QString& fileName,
+                  const std::function<void(int page)>& progress) {
+    const int count = pages.pageCount();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(cannotWrite(fileName, file.errorString()));
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
-    const QPageSize size = document.layout.pageSize();
-    out << kMagic << kVersion << document.title << qint32(size.id()) << size.size(QPageSize::Point)
-        << qint32(document.layout.orientation()) << qint32(document.pages.size());
-    for (const ReportPage& page : document.pages) {
+    const QPageLayout layout = pages.pageLayout();
+    const QPageSize size = layout.pageSize();
+    out << kMagic << kVersion << pages.title() << qint32(size.id()) << size.size(QPageSize::Point)
+        << qint32(layout.orientation()) << qint32(count);
+    for (int p = 0; p < count; ++p) {
+        if (progress)
+            progress(p + 1);
+        const ReportPage page = pages.page(p);
         out << qint32(page.items.size());
         for (const PageItem& item : page.items)
             out << quint8(item.kind) << quint8(item.style) << quint32(item.align)
@@ -43,6 +60,11 @@ void saveSnapshot(const ReportDocument& document, const QString& fileName) {
     }
     if (!file.commit())
         throw ReportError(cannotWrite(fileName, file.errorString()));
+}
+
+void saveSnapshot(const ReportDocument& document, const QString& fileName) {
+    DocumentPages pages(document);
+    saveSnapshot(pages, fileName);
 }
 
 ReportDocument loadSnapshot(const QString& fileName) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class QIODevice;
@@ -45,23 +46,67 @@ struct ReportPage {
     QList<PageItem> items;
 };
 
-// A generated report: its pages, ready for any renderer (the "filer").
+constexpr double kCellsPerInchX = 10.0;
+constexpr double kCellsPerInchY = 6.0;
+
+// The paper in grid cells.
+int pageColumnsOf(const QPageLayout& layout);
+int pageLinesOf(const QPageLayout& layout);
+
+// The pages of a report as the renderers take them: one at a time, so that
+// a report of any length is never held whole in memory. A generated report
+// lays each page out when it is asked for.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual QString title() const = 0;
+    virtual QPageLayout pageLayout() const = 0;
+    // The number of pages. The first count may lay the whole report out;
+    // `progress` hears each page number on the way.
+    virtual int countPages(const std::function<void(int page)>& progress) = 0;
+    int pageCount() { return countPages({}); }
+    // Page `index`, 0-based, below the count.
+    virtual ReportPage page(int index) = 0;
+
+    int pageColumns() const { return pageColumnsOf(pageLayout()); }
+    int pageLines() const { return pageLinesOf(pageLayout()); }
+};
+
+// A report whose pages are all in memory: made in code or read from a
+// page snapshot.
 struct ReportDocument {
     QString title;
     QPageLayout layout{QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()};
     QList<ReportPage> pages;
 
     // The page in grid cells.
-    int pageColumns() const;
-    int pageLines() const;
+    int pageColumns() const { return pageColumnsOf(layout); }
+    int pageLines() const { return pageLinesOf(layout); }
 };
 
-constexpr double kCellsPerInchX = 10.0;
-constexpr double kCellsPerInchY = 6.0;
+// The pages of a document in memory as a page source.
+class DocumentPages : public PageSource {
+public:
+    explicit DocumentPages(const ReportDocument& document)
+        : document_(document) {}
+    QString title() const override { return document_.title; }
+    QPageLayout pageLayout() const override { return document_.layout; }
+    int countPages(const std::function<void(int)>&) override { return int(document_.pages.size()); }
+    ReportPage page(int index) override { return document_.pages.at(index); }
+
+private:
+    const ReportDocument& document_;
+};
+
+// Every page of a source in memory (for short reports and tests).
+ReportDocument collectPages(PageSource& pages);
 
 // The page snapshot ("ndr"): the generated pages serialised with
 // QDataStream, so a saved report can be previewed, printed or rendered to
 // any format later exactly as it was generated.
+// Written page by page.
+void saveSnapshot(PageSource& pages, const QString& fileName,
+                  const std::function<void(int page)>& progress = {});
 void saveSnapshot(const ReportDocument& document, const QString& fileName);
 // Reading checks everything a renderer relies on (known page size and
 // orientation, known kinds and styles, every item inside the page) and

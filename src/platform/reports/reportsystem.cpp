@@ -1,16 +1,16 @@
 #include "platform/reports/reportsystem.h"
 
 #include "platform/reports/renderers.h"
+#include "platform/reports/reportpreview.h"
 #include "platform/reports/setupdialog.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QVBoxLayout>
@@ -81,6 +81,10 @@ public:
         layout->addWidget(label_);
     }
     void show(const QString& text) {
+        // A long run tells every page; the window shows a few a second.
+        if (isVisible() && shown_.isValid() && shown_.elapsed() < 100)
+            return;
+        shown_.start();
         label_->setText(text);
         if (!isVisible())
             QDialog::show();
@@ -90,6 +94,7 @@ public:
 
 private:
     QLabel* label_;
+    QElapsedTimer shown_;
 };
 
 // ------------------------------------------------------------- report system
@@ -112,11 +117,11 @@ void ReportSystem::execute(const Generator& generate) {
         status = std::make_unique<StatusWindow>(titleStatus, QApplication::activeWindow());
     status_ = status.get();
     try {
-        const ReportDocument document =
-            generate([this](int page) { showStatus(statusGenerating, page); });
-        if (status)
+        const std::unique_ptr<PageSource> pages = generate();
+        pages->countPages([this](int page) { showStatus(statusGenerating, page); });
+        if (status && reportDest == Destination::Preview)
             status->hide();
-        output(document);
+        output(*pages);
     } catch (...) {
         status_ = nullptr;
         throw;
@@ -150,25 +155,25 @@ void ReportSystem::showStatus(const QString& format, int page) {
     emit statusChanged(lastStatus_);
 }
 
-void ReportSystem::output(const ReportDocument& document) {
+void ReportSystem::output(PageSource& pages) {
     switch (reportDest) {
     case Destination::Preview:
-        preview(document);
+        preview(pages);
         break;
     case Destination::Printer:
-        print(document);
+        print(pages);
         break;
     case Destination::File:
-        writeFile(document);
+        writeFile(pages);
         break;
     }
 }
 
-void ReportSystem::preparePrinter(QPrinter& printer, const ReportDocument& document) const {
+void ReportSystem::preparePrinter(QPrinter& printer, PageSource& pages) const {
     const PrinterDevice& device = PrinterDevice::instance();
     if (device.valid())
         printer.setPrinterName(device.printerName());
-    printer.setDocName(jobTitle.isEmpty() ? document.title : jobTitle);
+    printer.setDocName(jobTitle.isEmpty() ? pages.title() : jobTitle);
     printer.setCopyCount(qMax(1, systemPrinter.copies));
     printer.setCollateCopies(systemPrinter.collate);
     switch (systemPrinter.duplex) {
@@ -182,54 +187,59 @@ void ReportSystem::preparePrinter(QPrinter& printer, const ReportDocument& docum
         printer.setDuplex(QPrinter::DuplexShortSide);
         break;
     }
+    const QPageLayout layout = pages.pageLayout();
     printer.setFullPage(true);
-    printer.setPageSize(document.layout.pageSize());
-    printer.setPageOrientation(document.layout.orientation());
+    printer.setPageSize(layout.pageSize());
+    printer.setPageOrientation(layout.orientation());
     printer.setPageMargins(QMarginsF(), QPageLayout::Point);
 }
 
-void ReportSystem::paintOn(QPrinter& printer, const ReportDocument& document, bool reportProgress) {
+void ReportSystem::paintOn(QPrinter& printer, PageSource& pages, int from, int to) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("No se pudo imprimir en \"%1\"")
                               .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                                       : printer.outputFileName()));
     painter.scale(printerScaleX / 100.0, printerScaleY / 100.0);
-    std::function<void(int)> progress;
-    if (reportProgress)
-        progress = [this](int page) { showStatus(statusPrinting, page); };
-    paintDocument(painter, printer, document, 0, -1, progress);
+    paintPages(painter, printer, pages, from, to,
+               [this](int page) { showStatus(statusPrinting, page); });
     painter.end();
 }
 
-void ReportSystem::print(const ReportDocument& document) {
+void ReportSystem::print(PageSource& pages) {
     if (!PrinterDevice::instance().valid())
         throw ReportError(QStringLiteral("No hay impresoras instaladas."));
     QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer, document);
-    paintOn(printer, document, true);
+    preparePrinter(printer, pages);
+    paintOn(printer, pages);
 }
 
-void ReportSystem::preview(const ReportDocument& document) {
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer, document);
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("VistaPreliminar"));
+void ReportSystem::preview(PageSource& pages) {
+    ReportPreviewDialog dialog(pages, QApplication::activeWindow());
     dialog.setWindowTitle(titlePreview);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [this, &document](QPrinter* target) { paintOn(*target, document, false); });
-    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
-        widget->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        widget->setZoomFactor(previewZoom / 100.0);
-    }
+    dialog.preview()->setZoomFactor(previewZoom / 100.0);
+    dialog.onPrint = [this, &pages](QWidget* parent) { printFromPreview(parent, pages); };
     if (previewMaximized)
         dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
 
-void ReportSystem::writeFile(const ReportDocument& document) {
+void ReportSystem::printFromPreview(QWidget* preview, PageSource& pages) {
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, pages);
+    if (!Dialogs::instance().printerSetup(preview, printer))
+        return;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    paintOn(printer, pages, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1);
+    // The status window told the pages printed; the preview stays.
+    if (status_)
+        status_->hide();
+}
+
+void ReportSystem::writeFile(PageSource& pages) {
     if (outputFileName.trimmed().isEmpty())
         throw ReportError(QStringLiteral("No se indicó el archivo de salida del reporte."));
+    const auto progress = [this](int page) { showStatus(statusPrinting, page); };
     if (doNativeOutput) {
         // The printer driver's output: on CUPS Qt hands the queue a PDF
         // stream; with an output file the same engine writes it there.
@@ -240,16 +250,16 @@ void ReportSystem::writeFile(const ReportDocument& document) {
                                       .arg(outputFileName, probe.errorString()));
         }
         QPrinter printer(QPrinter::HighResolution);
-        preparePrinter(printer, document);
+        preparePrinter(printer, pages);
         printer.setOutputFileName(outputFileName);
-        paintOn(printer, document, true);
+        paintOn(printer, pages);
         return;
     }
     if (renderObject && Renderer::registered().contains(renderObject)) {
-        renderObject->render(document, outputFileName);
+        renderObject->write(pages, outputFileName, progress);
         return;
     }
-    saveSnapshot(document, outputFileName);
+    saveSnapshot(pages, outputFileName, progress);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QPrinter;
@@ -60,7 +61,7 @@ public:
     };
     enum class Destination { Preview, Printer, File };
     enum Option {
-        UseFiler = 0x1,              // no effect: all pages are always laid out before output
+        UseFiler = 0x1,              // no effect: the pages are always counted before output
         ShowStatus = 0x2,            // the status window shows the page being generated/printed
         AllowPrintFromPreview = 0x4, // no effect: the preview always has its print button
         PreviewModal = 0x8,          // no effect: the preview is always modal
@@ -104,17 +105,18 @@ public:
     // dialog back through the reference and sets `aborted` when cancelled.
     std::function<void(SetupStep step, QDialog*& form)> onOverrideSetup;
 
-    using Generator = std::function<ReportDocument(const std::function<void(int page)>& progress)>;
-    // One run: setup dialog (when allowed), generation of the pages with the
-    // status window, then preview, printer or file as chosen. An aborted
-    // run produces nothing.
+    using Generator = std::function<std::unique_ptr<PageSource>()>;
+    // One run: setup dialog (when allowed), the pages counted with the
+    // status window ("Generando página"), then preview, printer or file as
+    // chosen, written page by page ("Imprimiendo página"). An aborted run
+    // produces nothing.
     void execute(const Generator& generate);
 
-    // Output of generated pages to the chosen destination.
-    void output(const ReportDocument& document);
-    void print(const ReportDocument& document);
-    void preview(const ReportDocument& document);
-    void writeFile(const ReportDocument& document);
+    // Output of the pages to the chosen destination.
+    void output(PageSource& pages);
+    void print(PageSource& pages);
+    void preview(PageSource& pages);
+    void writeFile(PageSource& pages);
 
     // The last status text shown during a run.
     QString lastStatus() const { return lastStatus_; }
@@ -125,8 +127,10 @@ signals:
 private:
     void runSetup();
     void showStatus(const QString& format, int page);
-    void preparePrinter(QPrinter& printer, const ReportDocument& document) const;
-    void paintOn(QPrinter& printer, const ReportDocument& document, bool reportProgress);
+    void preparePrinter(QPrinter& printer, PageSource& pages) const;
+    void paintOn(QPrinter& printer, PageSource& pages, int from = 0, int to = -1);
+    // Printing from the preview: the system's print dialog, then its pages.
+    void printFromPreview(QWidget* preview, PageSource& pages);
 
     class StatusWindow;
     StatusWindow* status_ = nullptr;

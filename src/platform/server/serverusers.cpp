@@ -1,5 +1,7 @@
 #include "platform/server/serverusers.h"
 
+#include "platform/data/fbclient.h"
+
 #include <QLibrary>
 #include <ibase.h>
 #include <memory>
@@ -44,19 +46,9 @@ bool ServerUsers::load() {
     Client& c = client();
     if (c.loaded())
         return true;
-    c.library = std::make_unique<QLibrary>(c.name);
-    bool ok = c.library->load();
-#ifndef Q_OS_WIN
-    if (!ok) {
-        // Without the development package only the versioned file is installed.
-        c.library->setFileNameAndVersion(c.name, 2);
-        ok = c.library->load();
-    }
-#endif
-    if (!ok) {
-        c.error = c.library->errorString();
+    c.library = loadClientLibrary(c.name, c.error);
+    if (!c.library)
         return false;
-    }
     c.add = reinterpret_cast<UserCall>(c.library->resolve("isc_add_user"));
     c.remove = reinterpret_cast<UserCall>(c.library->resolve("isc_delete_user"));
     c.modify = reinterpret_cast<UserCall>(c.library->resolve("isc_modify_user"));

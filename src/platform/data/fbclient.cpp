@@ -1,0 +1,302 @@
+#include "platform/data/fbclient.h"
+
+#include "platform/data/dberror.h"
+
+#include <QLibrary>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QVariant>
+#include <cstring>
+#include <ibase.h>
+#include <type_traits>
+
+namespace platform {
+
+std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error) {
+    auto library = std::make_unique<QLibrary>(name);
+    bool ok = library->load();
+#ifndef Q_OS_WIN
+    if (!ok) {
+        // Without the development package only the versioned file is installed.
+        library->setFileNameAndVersion(name, 2);
+        ok = library->load();
+    }
+#endif
+    if (!ok) {
+        error = library->errorString();
+        return nullptr;
+    }
+    error.clear();
+    return library;
+}
+
+namespace fbclient {
+
+namespace {
+
+using DescribeCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_stmt_handle*, unsigned short,
+                                             XSQLDA*);
+using FetchCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_stmt_handle*, unsigned short,
+                                          const XSQLDA*);
+using InterpretCall = ISC_LONG(ISC_EXPORT*)(ISC_SCHAR*, unsigned int, const ISC_STATUS**);
+using CancelCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
+
+// The calls of the library the driver links (fbclient on every platform).
+struct Client {
+    std::unique_ptr<QLibrary> library;
+    DescribeCall describe = nullptr;
+    FetchCall fetch = nullptr;
+    InterpretCall interpret = nullptr;
+    CancelCall cancel = nullptr;
+
+    Client() {
+        QString error;
+        library = loadClientLibrary(QStringLiteral("fbclient"), error);
+        if (!library)
+            return;
+        describe = reinterpret_cast<DescribeCall>(library->resolve("isc_dsql_describe"));
+        fetch = reinterpret_cast<FetchCall>(library->resolve("isc_dsql_fetch"));
+        interpret = reinterpret_cast<InterpretCall>(library->resolve("fb_interpret"));
+        cancel = reinterpret_cast<CancelCall>(library->resolve("fb_cancel_operation"));
+    }
+    bool canFetch() const { return describe && fetch && interpret; }
+};
+
+// Loaded once, on first need, from whichever thread needs it first.
+const Client& client() {
+    static const Client c;
+    return c;
+}
+
+// A handle of the driver as the client library's type. The driver wraps it
+// in a QVariant of the handle's own type ("uint" where handles are
+// numbers, "void*" where they are pointers).
+bool apiHandle(const QVariant& wrapped, FB_API_HANDLE& handle) {
+    if (!wrapped.isValid() || wrapped.metaType().sizeOf() != qsizetype(sizeof(FB_API_HANDLE)))
+        return false;
+    const QByteArray type = wrapped.typeName();
+    if (type != "uint" && type != "void*" && !type.startsWith("isc_"))
+        return false;
+    std::memcpy(&handle, wrapped.constData(), sizeof handle);
+    return true;
+}
+
+// Handles are numbers or pointers depending on the platform.
+template <typename Handle> quintptr toQuint(Handle handle) {
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<quintptr>(handle);
+    else
+        return quintptr(handle);
+}
+
+template <typename Handle = FB_API_HANDLE> Handle fromQuint(quintptr handle) {
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<Handle>(handle);
+    else
+        return Handle(handle);
+}
+
+// The status vector's messages, joined as the driver joins them.
+QString statusText(const ISC_STATUS* status) {
+    QString text;
+    char buffer[512];
+    const ISC_STATUS* cursor = status;
+    while (client().interpret(buffer, sizeof buffer, &cursor)) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return text;
+}
+
+bool failed(const ISC_STATUS* status) {
+    return status[0] == isc_arg_gds && status[1] > 0;
+}
+
+// Days from the start of the Julian calendar to the client library's day 0
+// (17 November 1858).
+constexpr qint64 kJulianOfDayZero = 2400001;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+} // namespace
+
+void load() {
+    client();
+}
+
+quintptr attachmentOf(const QSqlDatabase& db) {
+    FB_API_HANDLE handle{};
+    if (!db.isOpen() || !db.driver() || !apiHandle(db.driver()->handle(), handle))
+        return 0;
+    return toQuint(handle);
+}
+
+bool cancelOperation(quintptr attachment) {
+    if (!attachment || !client().cancel)
+        return false;
+    ISC_STATUS status[ISC_STATUS_LENGTH] = {};
+    isc_db_handle handle = fromQuint(attachment);
+    client().cancel(status, &handle, fb_cancel_raise);
+    return !failed(status);
+}
+
+std::unique_ptr<RowFetch> RowFetch::open(const QSqlQuery& query) {
+    if (!client().canFetch() || !query.result())
+        return nullptr;
+    FB_API_HANDLE statement{};
+    if (!apiHandle(query.result()->handle(), statement) || !toQuint(statement))
+        return nullptr;
+    // Describe the output as the driver did when it prepared the statement.
+    int count = std::max(1, int(query.record().count()));
+    std::unique_ptr<char[]> memory;
+    XSQLDA* sqlda = nullptr;
+    ISC_STATUS status[ISC_STATUS_LENGTH] = {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        memory = std::make_unique<char[]>(XSQLDA_LENGTH(count));
+        sqlda = reinterpret_cast<XSQLDA*>(memory.get());
+        std::memset(sqlda, 0, XSQLDA_LENGTH(count));
+        sqlda->version = SQLDA_VERSION1;
+        sqlda->sqln = short(count);
+        if (client().describe(status, &statement, SQLDA_VERSION1, sqlda) || failed(status))
+            return nullptr;
+        if (sqlda->sqld <= sqlda->sqln)
+            break;
+        count = sqlda->sqld;
+    }
+    if (sqlda->sqld > sqlda->sqln || sqlda->sqld != query.record().count())
+        return nullptr;
+
+    std::unique_ptr<RowFetch> fetch(new RowFetch);
+    fetch->statement_ = toQuint(statement);
+    fetch->columns_.resize(sqlda->sqld);
+    for (int i = 0; i < sqlda->sqld; ++i) {
+        XSQLVAR& var = sqlda->sqlvar[i];
+        Column& c = fetch->columns_[i];
+        c.sqlType = short(var.sqltype & ~1);
+        c.length = var.sqllen;
+        constexpr short kOctets = 1; // binary text: the driver gives bytes, not text
+        switch (c.sqlType) {
+        case SQL_VARYING:
+        case SQL_TEXT:
+            if ((var.sqlsubtype & 0xFF) == kOctets)
+                return nullptr;
+            c.type = c.sqlType == SQL_TEXT ? Type::FixedText : Type::Text;
+            break;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            c.type = Type::Integer;
+            break;
+        case SQL_FLOAT:
+            c.type = Type::Float;
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            c.type = Type::Double;
+            break;
+        case SQL_TYPE_DATE:
+            c.type = Type::Date;
+            break;
+        case SQL_TYPE_TIME:
+            c.type = Type::Time;
+            break;
+        case SQL_TIMESTAMP:
+            c.type = Type::Timestamp;
+            break;
+        default: // blobs, arrays, booleans and the like: through the driver
+            return nullptr;
+        }
+        // Aligned room for the value (and a text's length word).
+        c.data.resize(size_t(var.sqllen) + sizeof(qint64));
+        var.sqldata = c.data.data();
+        var.sqlind = &c.indicator;
+        var.sqltype = short(var.sqltype | 1); // always tell nulls apart
+    }
+    fetch->descriptor_ = std::move(memory);
+    return fetch;
+}
+
+RowFetch::~RowFetch() = default;
+
+bool RowFetch::next() {
+    ISC_STATUS status[ISC_STATUS_LENGTH] = {};
+    isc_stmt_handle statement = fromQuint(statement_);
+    const ISC_STATUS code = client().fetch(status, &statement, SQLDA_VERSION1,
+                                           reinterpret_cast<const XSQLDA*>(descriptor_.get()));
+    if (code == 100)
+        return false;
+    if (code != 0 || failed(status))
+        throw DbError(DbError::Kind::Statement, statusText(status));
+    return true;
+}
+
+QByteArrayView RowFetch::text(int column) const {
+    const Column& c = columns_[column];
+    if (c.type == Type::Text) {
+        short length = 0;
+        std::memcpy(&length, c.data.data(), sizeof length);
+        return QByteArrayView(c.data.data() + sizeof length, length);
+    }
+    qsizetype length = c.length;
+    while (length > 0 && c.data[length - 1] == ' ')
+        --length;
+    return QByteArrayView(c.data.data(), length);
+}
+
+qint64 RowFetch::integer(int column) const {
+    const Column& c = columns_[column];
+    const char* data = c.data.data();
+    switch (c.sqlType) {
+    case SQL_SHORT: {
+        short v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+    case SQL_LONG: {
+        ISC_LONG v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+    case SQL_INT64: {
+        ISC_INT64 v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE v;
+        std::memcpy(&v, data, sizeof v);
+        return kJulianOfDayZero + v;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME v; // in ten-thousandths of a second
+        std::memcpy(&v, data, sizeof v);
+        return qint64(v / 10);
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, data, sizeof v);
+        return (kJulianOfDayZero + v.timestamp_date) * kMsecsPerDay + v.timestamp_time / 10;
+    }
+    default:
+        return 0;
+    }
+}
+
+double RowFetch::real(int column) const {
+    const Column& c = columns_[column];
+    if (c.sqlType == SQL_FLOAT) {
+        float v;
+        std::memcpy(&v, c.data.data(), sizeof v);
+        return double(v);
+    }
+    double v;
+    std::memcpy(&v, c.data.data(), sizeof v);
+    return v;
+}
+
+} // namespace fbclient
+} // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+// The database server's client library, called directly for the two things
+// the driver offers no way to do: taking rows from a statement the driver
+// prepared and executed without a QVariant per value, and cancelling what an
+// attachment is doing from another thread. The library is the one the
+// driver itself uses (the same file, so its handles are valid here too),
+// loaded at run time by its platform name; without it both fall back or
+// report that they cannot act.
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class QLibrary;
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace platform {
+
+// Loads the client library `name` ("fbclient", "gds32"), also through its
+// versioned file name when only that one is installed. Null, with `error`
+// set, when it cannot be loaded.
+std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error);
+
+namespace fbclient {
+
+// Loads the library now: a reader loads it on the program's main thread
+// before its worker needs it, so that its loader belongs to that thread.
+void load();
+
+// The attachment of an open database of the driver; 0 when there is none.
+quintptr attachmentOf(const QSqlDatabase& db);
+
+// Asks the server to stop the operation the attachment is running now
+// (fb_cancel_raise); the attachment stays usable. False when the request
+// could not be made (no library, no such attachment).
+bool cancelOperation(quintptr attachment);
+
+// The rows of an executed query, fetched by the client library straight
+// into one row buffer. Only results of plain columns (texts other than
+// binary ones, integers and scaled integers, floating numbers, dates,
+// times, timestamps) are read this way: open() gives null for any other,
+// and the caller reads through the driver instead.
+class RowFetch {
+public:
+    enum class Type { Text, FixedText, Integer, Float, Double, Date, Time, Timestamp };
+
+    static std::unique_ptr<RowFetch> open(const QSqlQuery& query);
+    ~RowFetch();
+    RowFetch(const RowFetch&) = delete;
+    RowFetch& operator=(const RowFetch&) = delete;
+
+    int columns() const { return int(columns_.size()); }
+    Type type(int column) const { return columns_[column].type; }
+
+    // The next row into the buffer: false at the end of the result. A
+    // failure (the server's error, a cancelled operation) throws DbError.
+    bool next();
+
+    bool isNull(int column) const { return columns_[column].indicator < 0; }
+    // Text as sent (UTF-8 on the system's connections); fixed-width text
+    // without its trailing blanks.
+    QByteArrayView text(int column) const;
+    // Integers, scaled integers (the unscaled value) and dates (Julian day),
+    // times (milliseconds since midnight) and timestamps (Julian day ×
+    // 86,400,000 + milliseconds).
+    qint64 integer(int column) const;
+    double real(int column) const;
+
+private:
+    struct Column {
+        Type type;
+        short sqlType;
+        short length;
+        short indicator = 0;
+        std::vector<char> data;
+    };
+    RowFetch() = default;
+
+    quintptr statement_ = 0;
+    std::vector<Column> columns_;
+    std::unique_ptr<char[]> descriptor_; // the XSQLDA pointing at the columns' buffers
+};
+
+} // namespace fbclient
+} // namespace platform
