@@ -135,7 +135,7 @@ void listaDeUsuarios(Tfprincipal& principal) {
                 return grilla && grilla->dataSet() && grilla->dataSet()->isOpen() &&
                        grilla->dataSet()->rowCount() > 0;
             });
-            capturar(QStringLiteral("04b-conciliacion"));
+            capturar(QStringLiteral("05-conciliacion"));
             ventana->close();
         });
         QTest::keyClick(lista->DBGridEh1, Qt::Key_F6);
@@ -145,25 +145,25 @@ void listaDeUsuarios(Tfprincipal& principal) {
                 nombre->setText(
                     QStringLiteral("María Fernanda Castañeda de la Torre y Villavicencio "
                                    "Ruiz"));
-            capturar(QStringLiteral("05-nuevo-usuario"));
+            capturar(QStringLiteral("06-nuevo-usuario"));
             dialogo->close();
         });
         QTest::keyClick(lista->DBGridEh1, Qt::Key_F5);
         lista->CUsuarios->locate({QStringLiteral("USUA_COD")}, {QStringLiteral("CAJERO")});
         alAbrirModal(QStringLiteral("fcompusuario"), [](QWidget* w) {
             auto* companias = static_cast<Tfcompusuario*>(w);
-            capturar(QStringLiteral("06-companias-usuario"));
+            capturar(QStringLiteral("07-companias-usuario"));
             alAbrirModal(QStringLiteral("faccesousuario"), [](QWidget* editor) {
                 auto* derechos = static_cast<Tfaccesousuario*>(editor);
-                capturar(QStringLiteral("07-derechos"));
+                capturar(QStringLiteral("08-derechos"));
                 cambiarOpciones(*derechos);
-                capturar(QStringLiteral("07b-derechos-cambios"));
+                capturar(QStringLiteral("09-derechos-cambios"));
                 alAbrirModal(QStringLiteral("fcomparacion"), [](QWidget* ventana) {
                     auto* comparacion = static_cast<Tfcomparacion*>(ventana);
                     const int otro = comparacion->Usua->findText(QStringLiteral("VENDE01"));
                     comparacion->Usua->setCurrentIndex(otro);
                     comparacion->comparar(QStringLiteral("VENDE01"));
-                    capturar(QStringLiteral("07c-comparacion"));
+                    capturar(QStringLiteral("10-comparacion"));
                     comparacion->close();
                 });
                 QTest::keyClick(derechos->TreeView1, Qt::Key_F7);
@@ -187,14 +187,14 @@ void informeDeAuditoria(Tfprincipal& principal) {
         return;
     ventana->Fecini->setDate(QDate(2026, 1, 1));
     ventana->Fecfin->setDate(QDate(2026, 12, 31));
-    capturar(QStringLiteral("08-auditoria"));
+    capturar(QStringLiteral("11-auditoria"));
     // The report engine's own options dialog: to the preview.
     alAbrirModal(QStringLiteral("ReportSetupDialog"), [](QWidget* w) {
-        capturar(QStringLiteral("09-opciones-informe"));
+        capturar(QStringLiteral("12-opciones-informe"));
         if (auto* vista = w->findChild<QWidget*>(QStringLiteral("destinoVista")))
             QTest::mouseClick(vista, Qt::LeftButton);
         alAbrirModal(QStringLiteral("VistaPreliminar"), [](QWidget* vista) {
-            capturar(QStringLiteral("10-vista-preliminar"));
+            capturar(QStringLiteral("13-vista-preliminar"));
             vista->close();
         });
         if (auto* ok = w->findChild<QWidget*>(QStringLiteral("aceptar")))
@@ -213,7 +213,7 @@ void configuracion(Tfprincipal& principal) {
                                                            Qt::MatchExactly | Qt::MatchRecursive);
     if (!encontrados.isEmpty())
         ventana->TreeView1->setCurrentItem(encontrados.first());
-    capturar(QStringLiteral("11-configuracion"));
+    capturar(QStringLiteral("14-configuracion"));
     ventana->close();
 }
 
@@ -229,7 +229,7 @@ void consola(Tfprincipal& principal) {
                        "from facturas f order by f.fact_total desc"));
     ventana->SpeedButton5Click();
     esperar([&] { return ventana->CRepAuditor->isOpen() && !ventana->lectura->leyendo(); });
-    capturar(QStringLiteral("12-consola-sql"));
+    capturar(QStringLiteral("15-consola-sql"));
 }
 
 // The console while the rows of a long result arrive: the first ones on
@@ -246,7 +246,7 @@ void consolaLeyendo(Tfprincipal& principal) {
                        "  cross join rdb$relation_fields c"));
     ventana->SpeedButton5Click();
     esperar([&] { return ventana->CRepAuditor->rowCount() > 0; });
-    capturar(QStringLiteral("13-consola-leyendo"));
+    capturar(QStringLiteral("16-consola-leyendo"));
     ventana->lectura->cancelar();
     esperar([&] { return !ventana->lectura->leyendo(); });
     ventana->close();
@@ -273,12 +273,12 @@ void scriptVariasCompanias(Tfprincipal& principal) {
             .arg(tabla));
     // The summary's message box at the end (unnamed, the only modal then).
     alAbrirModal(QString(), [](QWidget* caja) {
-        capturar(QStringLiteral("14-script-varias-companias-aviso"));
+        capturar(QStringLiteral("17-script-aviso"));
         QTest::keyClick(caja, Qt::Key_Return);
     });
     ventana->SpeedButton5Click();
     esperar([&] { return !ventana->ejecutando(); }, 60000);
-    capturar(QStringLiteral("15-script-varias-companias"));
+    capturar(QStringLiteral("18-script-varias-companias"));
     ventana->close();
 }
 
