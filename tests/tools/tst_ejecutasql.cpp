@@ -251,10 +251,13 @@ private slots:
         QVERIFY(v->ejecutando());
         QVERIFY(v->Panel4->isVisible());
         const qint64 pid = v->proceso()->processId();
-        const QByteArray linea = leer(QString("/proc/%1/cmdline").arg(pid));
+        // Until the tool's exec the child still shows this program's own
+        // command line and environment.
+        const QString cmdline = QString("/proc/%1/cmdline").arg(pid);
+        QTRY_VERIFY(leer(cmdline).contains("orvilex.fdb"));
+        const QByteArray linea = leer(cmdline);
         const QByteArray entorno = leer(QString("/proc/%1/environ").arg(pid));
         const QByteArray clave = ServidorPrueba::instancia().claveSysdba().toUtf8();
-        QVERIFY(linea.contains("orvilex.fdb"));
         QVERIFY(!linea.contains(clave));
         QVERIFY(!v->proceso()->arguments().contains("-p"));
         QVERIFY(!v->proceso()->arguments().join(' ').contains(clave));
