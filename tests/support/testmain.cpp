@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QThreadPool>
 
 namespace prueba {
 std::vector<std::pair<const char*, Fabrica>>& clases() {
@@ -39,5 +40,8 @@ int main(int argc, char** argv) {
         fallos += QTest::qExec(objeto, args);
         delete objeto;
     }
+    // Qt's pooled threads are let go before the end, so that a leak check at
+    // exit does not meet threads still winding down.
+    QThreadPool::globalInstance()->waitForDone();
     return fallos == 0 ? 0 : 1;
 }
