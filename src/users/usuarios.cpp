@@ -103,10 +103,17 @@ QToolButton* Tfusuarios::boton(const QString& nombre, const QString& texto,
     return b;
 }
 
-// Back from a dialog opened here: the list is read again.
+// Back from a dialog opened here: the list is read again. The first
+// activation finds it just read when the window was made.
 void Tfusuarios::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && CUsuarios->isOpen())
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        perdioElFoco_ = true;
+        return;
+    }
+    if (perdioElFoco_ && CUsuarios->isOpen())
         sesion_.proteger(this, [this] { CUsuarios->refresh(); });
 }
 

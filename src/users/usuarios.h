@@ -42,4 +42,5 @@ private:
     template <typename Ventana> void abrirModal();
 
     Sesion& sesion_;
+    bool perdioElFoco_ = false; // the list was read before; a dialog may have changed it since
 };

@@ -8,6 +8,7 @@
 #include "support/testmain.h"
 #include "users/usuarios.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -224,6 +225,27 @@ private slots:
         QCOMPARE(FakeDialogs::actual().mensajes.last().icono, platform::Dialogs::Icon::Error);
         QVERIFY(FakeDialogs::actual().textos().last().contains("No se pudo cargar"));
         QCOMPARE(filasGenerales("TSINLIB"), 3);
+    }
+
+    // The list is read when the window is made, not again on its first
+    // activation, and again each time it comes back from another window (a
+    // dialog opened from it may have changed the users).
+    void leeDeNuevoAlVolverDeOtraVentana() {
+        Tfusuarios lista(*p, nullptr);
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('TVUELVE', 'Vuelve', 'N'); commit;");
+        lista.show();
+        QApplication::setActiveWindow(&lista);
+        QTRY_VERIFY(lista.isActiveWindow());
+        QVERIFY(!codigos(lista).contains("TVUELVE"));
+
+        QWidget otra;
+        otra.show();
+        QApplication::setActiveWindow(&otra);
+        QTRY_VERIFY(!lista.isActiveWindow());
+        QApplication::setActiveWindow(&lista);
+        QTRY_VERIFY(lista.isActiveWindow());
+        QVERIFY(codigos(lista).contains("TVUELVE"));
     }
 
     void teclasConModificadorNoHacenNada() {
