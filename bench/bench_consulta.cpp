@@ -506,6 +506,52 @@ int main(int argc, char** argv) {
     tabla::fila(QStringLiteral("consulta: memoria de la lectura"), tamano, picoMB,
                 QStringLiteral("MB"), QStringLiteral("CSV"), csvMB, QStringLiteral("< 2x"));
 
+    // The largest read with the rows sorted by a text column as they
+    // arrive (the administrator clicked its title early), beside the same
+    // read unsorted: each block takes its places among the rows shown.
+    {
+        datos.setCommandText(sentencia(kMayor));
+        std::vector<double> sinOrden, conOrden, pausaSin, pausaCon;
+        // The longest the window goes without answering during a read: a
+        // timer of the main thread meant to fire every 10 ms.
+        auto conPausa = [&](std::vector<double>& pausas) {
+            QElapsedTimer desde;
+            qint64 mayorPausa = 0;
+            QTimer latido;
+            latido.setInterval(10);
+            QObject::connect(&latido, &QTimer::timeout,
+                             [&] { mayorPausa = std::max(mayorPausa, desde.restart()); });
+            desde.start();
+            latido.start();
+            const double s = leerConsola();
+            pausas.push_back(double(mayorPausa));
+            return s;
+        };
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            sinOrden.push_back(conPausa(pausaSin));
+            const auto ordenar = QObject::connect(&lector, &QueryReader::columnsArrived, [&] {
+                datos.setSort({{2, false}});
+            });
+            conOrden.push_back(conPausa(pausaCon));
+            QObject::disconnect(ordenar);
+            datos.setSort({});
+        }
+        if (datos.rowCount() != kMayor)
+            qFatal("bench_consulta: the sorted read held %d rows", datos.rowCount());
+        const QString mayor = filas(kMayor) + QStringLiteral(" × 9");
+        linea("consola: lectura sin orden", mayor, mediana(sinOrden), "s");
+        linea("consola: lectura ordenada por nombre al llegar", mayor, mediana(conOrden), "s");
+        linea("consola: mayor pausa de la ventana, sin orden", mayor, mediana(pausaSin), "ms");
+        linea("consola: mayor pausa de la ventana, ordenada", mayor, mediana(pausaCon), "ms");
+        tabla::fila(QStringLiteral("consulta: lectura ordenada al llegar"), mayor,
+                    mediana(conOrden), QStringLiteral("s"), QStringLiteral("sin orden"),
+                    mediana(sinOrden), QStringLiteral("-"));
+        tabla::fila(QStringLiteral("consulta: pausa de la ventana, ordenada al llegar"), mayor,
+                    mediana(pausaCon), QStringLiteral("ms"), QStringLiteral("sin orden"),
+                    mediana(pausaSin), QStringLiteral("-"));
+        datos.close();
+    }
+
     // Cancel: a statement that works for minutes before its first row.
     const QString larga =
         QStringLiteral("select count(*) from movimientos a cross join movimientos b");

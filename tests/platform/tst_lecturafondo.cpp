@@ -19,6 +19,7 @@ using namespace platform;
 
 namespace {
 constexpr int kFilas = 30000;
+constexpr int kMezcla = 3000;
 // Minutes of server work before its first row.
 const char* kLarga = "select count(*) from numeros a cross join numeros b cross join numeros c";
 
@@ -70,7 +71,15 @@ private slots:
                 "92233720368547.5807, 9999999.99, 1.0e-300, -0.1, '9999-12-31', "
                 "'23:59:59.9999', '2026-02-28 12:00:00', 'abcdef', '', true);\n"
                 "insert into tipos values (null, null, null, null, null, null, null, null, null, "
-                "null, null, null, null);\ncommit;\n"));
+                "null, null, null, null);\ncommit;\n"
+                "create table mezcla (id integer, texto varchar(10), real_ double precision, "
+                "entero integer);\ncommit;\n") +
+            insertarFilas(QStringLiteral("mezcla"), kMezcla,
+                          QStringLiteral(
+                              ":i, decode(mod(:i, 9), 0, 'ábaco', 1, 'Abaco', 2, 'abaco', 3, "
+                              "'Zeta', 4, 'zeta', 5, 'Ñandú', 6, 'nandu', 7, ''), "
+                              "decode(mod(:i, 7), 0, null, 1, -0e0, 2, 0e0, mod(:i, 5) * 1.5 - 3), "
+                              "decode(mod(:i, 11), 0, null, mod(:i * 7919, 13) - 6)")));
         conexion = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("fondo"));
         monitor = ServidorPrueba::instancia().conexionSysdba(base, QStringLiteral("monitor"));
     }
@@ -131,6 +140,49 @@ private slots:
             QVERIFY(datos.valueAt(r - 1, 0).toInt() > datos.valueAt(r, 0).toInt());
         QVERIFY(actualAlLlegar > 0);
         QCOMPARE(datos.value(0).toInt(), actualAlLlegar);
+    }
+
+    // Rows arriving into a sorted view take the places a full sort gives
+    // them, through ties, nulls, case, accents, -0 and both directions.
+    void filasQueLleganComoUnOrdenCompleto_data() {
+        QTest::addColumn<QList<DataSet::SortKey>>("orden");
+        QTest::newRow("texto") << QList<DataSet::SortKey>{{1, false}};
+        QTest::newRow("texto desc, real, entero desc")
+            << QList<DataSet::SortKey>{{1, true}, {2, false}, {3, true}};
+        QTest::newRow("real desc, texto") << QList<DataSet::SortKey>{{2, true}, {1, false}};
+        QTest::newRow("entero") << QList<DataSet::SortKey>{{3, false}};
+    }
+    void filasQueLleganComoUnOrdenCompleto() {
+        QFETCH(QList<DataSet::SortKey>, orden);
+        QSqlQuery query(conexion->database());
+        query.setForwardOnly(true);
+        QVERIFY(query.exec("select * from mezcla order by id"));
+        ResultReader lectura(query);
+        DataSet datos("C", conexion.get());
+        datos.beginAppending(lectura.fields());
+        datos.setSort(orden);
+        // A block as large as the rows shown sorts them all again; fewer
+        // rows are placed one by one: both ways are met, the last one last.
+        auto anadir = [&](int filasDelBloque) {
+            RowBlock filas;
+            lectura.readInto(filas, filasDelBloque);
+            datos.appendRows(std::move(filas));
+        };
+        for (const int bloque : {100, 7, 7, 1500})
+            anadir(bloque);
+        while (!lectura.atEnd())
+            anadir(7);
+        datos.finishAppending(true);
+        auto ids = [&datos] {
+            QList<int> lista;
+            for (int r = 0; r < datos.rowCount(); ++r)
+                lista << datos.valueAt(r, 0).toInt();
+            return lista;
+        };
+        const QList<int> alLlegar = ids();
+        QCOMPARE(alLlegar.size(), kMezcla);
+        datos.setSort(orden);
+        QCOMPARE(alLlegar, ids());
     }
 
     // The cancel reaches the statement on the server before its first row;

@@ -823,11 +823,16 @@ void DataSet::appendRows(RowBlock block) {
         for (int stored = first; stored < end; ++stored)
             runCalcFields(stored);
     if (!sortKeys_.isEmpty()) {
-        // The new rows take their places in the order: the view is sorted
-        // again and views keep their current and selected rows.
+        // The new rows take their places in the order; views keep their
+        // current and selected rows.
         const int keep = current_ >= 0 ? view_[current_] : -1;
         emit aboutToRelayout();
-        rebuildView();
+        // Placing rows one by one costs more per row than sorting all of
+        // them by ranks: worth it while they are few beside those shown.
+        if (end - first < rowCount() / 10)
+            mergeIntoView(first, end);
+        else
+            rebuildView();
         const auto at = std::find(view_.begin(), view_.end(), keep);
         current_ = at == view_.end() ? -1 : int(at - view_.begin());
         emit relayout();
@@ -1337,6 +1342,52 @@ void DataSet::rebuildView() {
     for (size_t i = 0; i < order.size(); ++i)
         sorted[i] = view_[size_t(order[i])];
     view_.swap(sorted);
+}
+
+// Stored rows [first, end), new to a sorted view, put where a full sort
+// would put them: sorted among themselves, each after the shown rows it
+// ties with. A block arriving while a long result is read costs a few
+// comparisons per new row instead of ranking every row again.
+void DataSet::mergeIntoView(int first, int end) {
+    std::vector<int> fresh;
+    for (int stored = first; stored < end; ++stored)
+        if (matchesFilter(stored))
+            fresh.push_back(stored);
+    const auto before = [this](int a, int b) { return compareRows(a, b) < 0; };
+    std::stable_sort(fresh.begin(), fresh.end(), before);
+    std::vector<int> merged;
+    merged.reserve(view_.size() + fresh.size());
+    auto from = view_.begin();
+    for (const int row : fresh) {
+        const auto at = std::upper_bound(from, view_.end(), row, before);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(row);
+        from = at;
+    }
+    merged.insert(merged.end(), from, view_.end());
+    view_.swap(merged);
+}
+
+// Two stored rows in the order of the sort keys, as rebuildView() orders
+// them: nulls first ascending and last descending.
+int DataSet::compareRows(int a, int b) const {
+    for (const SortKey& key : sortKeys_) {
+        const Store::Column& c = store_->columns[key.field];
+        int order = 0;
+        if (c.null[a] || c.null[b])
+            order = c.null[a] == c.null[b] ? 0 : c.null[a] ? -1 : 1;
+        else if (isBytesKind(c.kind))
+            order = rowsort::compareTexts(
+                QByteArrayView(c.arena.constData() + c.span[a].first, c.span[a].second),
+                QByteArrayView(c.arena.constData() + c.span[b].first, c.span[b].second));
+        else if (c.kind == FieldKind::Float)
+            order = rowsort::compareReals(c.real[a], c.real[b]);
+        else
+            order = rowsort::compareIntegers(c.num[a], c.num[b]);
+        if (order != 0)
+            return key.descending ? -order : order;
+    }
+    return 0;
 }
 
 // A field's ranks over every stored row, kept until the rows change: a

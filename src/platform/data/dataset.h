@@ -251,6 +251,8 @@ private:
     bool hasCalcFields() const;
     static QList<FieldDef> fieldsOf(const QSqlRecord& record);
     void rebuildView();
+    void mergeIntoView(int first, int end);
+    int compareRows(int a, int b) const;
     void moveTo(int row, bool notify = true);
     void checkOpen() const;
     void checkBrowsing(const char* operation);

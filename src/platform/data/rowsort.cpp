@@ -49,6 +49,19 @@ private:
     char16_t latin1_[256];
 };
 
+// Numbers as unsigned integers in the same order.
+quint64 integerOrder(qint64 v) {
+    return quint64(v) ^ (quint64(1) << 63);
+}
+
+quint64 realOrder(double v) {
+    if (v == 0)
+        v = 0; // -0 and 0 are the same value
+    // IEEE bits in unsigned order: negatives reversed below the positives.
+    const quint64 bits = std::bit_cast<quint64>(v);
+    return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
 struct Entry {
     quint64 value; // a number in unsigned order
     quint32 pos;
@@ -174,7 +187,7 @@ Key integerKey(qsizetype count, const IntegerAt& valueAt) {
     for (qsizetype i = 0; i < count; ++i) {
         qint64 v = 0;
         if (valueAt(i, v))
-            entries.push_back({quint64(v) ^ (quint64(1) << 63), quint32(i)});
+            entries.push_back({integerOrder(v), quint32(i)});
     }
     return numberKey(entries, count);
 }
@@ -184,15 +197,34 @@ Key realKey(qsizetype count, const RealAt& valueAt) {
     entries.reserve(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         double v = 0;
-        if (!valueAt(i, v))
-            continue;
-        if (v == 0)
-            v = 0; // -0 and 0 are the same value
-        // IEEE bits in unsigned order: negatives reversed below the positives.
-        const quint64 bits = std::bit_cast<quint64>(v);
-        entries.push_back({bits >> 63 ? ~bits : bits | (quint64(1) << 63), quint32(i)});
+        if (valueAt(i, v))
+            entries.push_back({realOrder(v), quint32(i)});
     }
     return numberKey(entries, count);
+}
+
+int compareTexts(QByteArrayView a, QByteArrayView b) {
+    thread_local Folder folder;
+    thread_local std::vector<char16_t> left, right;
+    left.clear();
+    right.clear();
+    folder.append(left, a);
+    folder.append(right, b);
+    // Units compared one by one, the shorter text first when one begins the
+    // other: as the sort of the ranks orders them.
+    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (l != left.end() && r != right.end())
+        return *l < *r ? -1 : 1;
+    return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;
+}
+
+int compareIntegers(qint64 a, qint64 b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int compareReals(double a, double b) {
+    const quint64 x = realOrder(a), y = realOrder(b);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 std::vector<int> stableOrder(const std::vector<Key>& keys, qsizetype count) {

@@ -30,6 +30,14 @@ Key textKey(qsizetype count, const TextAt& valueAt);
 Key integerKey(qsizetype count, const IntegerAt& valueAt);
 Key realKey(qsizetype count, const RealAt& valueAt);
 
+// Two values compared in the order the ranks above give them: negative,
+// zero or positive as `a` comes before, ties with or comes after `b`. For
+// placing a few new rows among many already sorted without ranking them all
+// again.
+int compareTexts(QByteArrayView a, QByteArrayView b);
+int compareIntegers(qint64 a, qint64 b);
+int compareReals(double a, double b);
+
 // The positions 0 .. count-1 in the order of the keys, the first key first;
 // nulls come first in an ascending key and last in a descending one, and
 // positions that tie on every key keep their order.
