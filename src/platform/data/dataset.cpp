@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -428,8 +427,6 @@ QStringList DataSet::storableFields() const {
 void DataSet::open() {
     if (isOpen())
         return;
-    if (fetching_)
-        throw DbError(DbError::Kind::Client, name() + QStringLiteral(": Dataset is busy"));
     if (!connection_)
         throw DbError(DbError::Kind::Statement, QStringLiteral("No connection for ") + name());
     connection_->ensureConnected();
@@ -703,40 +700,14 @@ void ResultReader::readInto(RowBlock& block, int maxRows, qint64 maxMsecs,
 }
 
 void DataSet::fetch(QSqlQuery& query) {
-    // The result is read into a store of its own and shown at the end: views
-    // that repaint during a batched fetch still see the dataset closed.
+    // The result is read into a store of its own and shown whole.
     ResultReader reader(query, declaredFields());
     const QList<FieldDef> fields = reader.fields();
     RowBlock fresh;
-    const int batch = onFetchProgress && fetchBatch > 0 ? fetchBatch : 0;
-    // The handler may close the window that owns this data set, deleting
-    // it: the handler runs from a copy, and once the data set is gone
-    // nothing of it is touched.
-    const std::function<bool(int)> progress = onFetchProgress;
-    const QPointer<DataSet> alive(this);
-    fetching_ = true;
-    stopFetch_ = false;
-    struct Done {
-        const QPointer<DataSet>& dataSet;
-        ~Done() {
-            if (dataSet)
-                dataSet->fetching_ = false;
-        }
-    } done{alive};
     try {
-        while (!reader.atEnd()) {
-            reader.readInto(fresh, batch ? batch : std::numeric_limits<int>::max());
-            if (batch && !reader.atEnd()) {
-                const bool goOn = progress(fresh.rows());
-                if (!alive || !goOn || stopFetch_) {
-                    query.finish();
-                    return;
-                }
-            }
-        }
+        reader.readInto(fresh, std::numeric_limits<int>::max());
     } catch (const DbError& error) {
-        if (alive)
-            connection_->lost(error.text());
+        connection_->lost(error.text());
         throw;
     }
     query.finish();
@@ -958,8 +929,6 @@ void DataSet::loadRows(const QList<QVariantList>& rows) {
 }
 
 void DataSet::close() {
-    if (fetching_)
-        stopFetch_ = true;
     appending_ = false;
     if (!isOpen())
         return;

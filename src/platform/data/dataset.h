@@ -189,16 +189,6 @@ public:
     std::function<void()> afterScroll;
     std::function<void()> afterInsert;
     std::function<void()> afterOpen;
-    // Batched fetching: while the rows of an open arrive, onFetchProgress runs
-    // after every fetchBatch rows with the count so far (a window repaints
-    // there). The rows become visible together when the fetch ends, so views
-    // never see a half-read result. Returning false, or close() from inside the
-    // callback, abandons the fetch and leaves the dataset closed. The callback
-    // may also delete the dataset (its window closed): open() then returns at
-    // once, and the caller must not touch the dataset either.
-    int fetchBatch = 0;
-    std::function<bool(int rows)> onFetchProgress;
-    bool fetching() const { return fetching_; }
 
     // Rows read elsewhere (a reading in another thread) arriving in blocks:
     // the data set opens at once with `fields` and no rows, each block is
@@ -278,10 +268,8 @@ private:
 
     State state_ = State::Inactive;
     quint64 generation_ = 0;
-    bool fetching_ = false;
     bool appending_ = false;
     bool complete_ = false;
-    bool stopFetch_ = false;
     std::unique_ptr<Store> store_;
     std::vector<RowStatus> status_;
     // The values a stored row had before it was changed or deleted.
