@@ -134,7 +134,6 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
         boton(this, "SpeedButton3", QStringLiteral("ESC: &Salir"), [this] { close(); }));
 
     auto* columnaVentana = new QVBoxLayout(this);
-    columnaVentana->addWidget(Panel3);
     columnaVentana->addWidget(LCuentas);
     columnaVentana->addWidget(LResumen);
     columnaVentana->addWidget(DBGridEh1, 1);
@@ -162,8 +161,7 @@ void Tfconciliacion::estado(const QString& texto) {
     const bool visible = !texto.isEmpty();
     if (visible)
         Panel3->setText(texto);
-    // Each company's step repaints the panel alone; showing or hiding it
-    // lays the window out again.
+    // Each company's step repaints the panel alone.
     if (visible != Panel3->isHidden())
         Panel3->repaint();
     else

@@ -2,6 +2,7 @@
 // findings of a fixture that has every kind, and what each action does in
 // every database and in the server's accounts.
 #include "apoyo.h"
+#include "common/controles.h"
 #include "common/salidagrilla.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
@@ -335,6 +336,21 @@ private slots:
         QVERIFY(!w.DBGridEh1->horizontalScrollBar()->isVisible());
         w.MostrarTodos->setChecked(true);
         QCOMPARE(cortadas(w.DBGridEh1), QStringList());
+    }
+
+    // The waiting panel floats over the window: showing it moves nothing.
+    void panelDeEsperaNoMueveNada() {
+        Tfconciliacion w(*p, nullptr);
+        w.show();
+        QTRY_VERIFY(w.Hallazgos->rowCount() > 0);
+        QCoreApplication::processEvents(); // the layout after the read
+        const QPoint cuentas = w.LCuentas->pos();
+        const QRect grilla = w.DBGridEh1->geometry();
+        comun::mostrarPanel(w.Panel3, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.LCuentas->pos(), cuentas);
+        QCOMPARE(w.DBGridEh1->geometry(), grilla);
+        comun::mostrarPanel(w.Panel3, false);
     }
 
     // Users without findings only with "Mostrar todos".
