@@ -19,8 +19,6 @@ namespace usuarios {
 
 namespace {
 
-const QString kAdministradorServidor = QStringLiteral("SYSDBA");
-
 // The rows of a read-only statement on a connection.
 std::unique_ptr<DataSet> leer(Connection& conexion, const QString& sql,
                               const QVariantList& valores = {}) {
@@ -69,7 +67,7 @@ void leerCuentas(Connection& general, Inventario& inventario) {
         return;
     }
     // Someone who is not the server's administrator sees only his own account.
-    const bool todas = inventario.usuarioActual == kAdministradorServidor ||
+    const bool todas = esAdministradorServidor(inventario.usuarioActual) ||
                        std::any_of(inventario.cuentas.cbegin(), inventario.cuentas.cend(),
                                    [&](const QString& c) { return c != inventario.usuarioActual; });
     if (!todas) {
@@ -206,7 +204,7 @@ Fila base(const Inventario& inventario, const QString& codigo, const UsuarioSuit
     const QString cuenta = codigo.toUpper();
     // The server's administrator and the logged-in user have accounts:
     // the login proves it, whatever the list shows.
-    if (cuenta == kAdministradorServidor || cuenta == inventario.usuarioActual)
+    if (esAdministradorServidor(cuenta) || cuenta == inventario.usuarioActual)
         fila.cuenta = QStringLiteral("Sí");
     else if (!inventario.cuentasLeidas)
         fila.cuenta = QStringLiteral("?");
