@@ -252,9 +252,7 @@ void Tfejecutasql::SpeedButton5Click() {
     });
     connect(corrida_, &CorridaScript::terminada, this,
             [this](bool arranco) { sesion_.proteger(this, [&] { terminado(arranco); }); });
-    Panel4->show();
-    Panel4->raise();
-    Panel4->repaint();
+    comun::mostrarPanel(Panel4, true);
     try {
         herramientas::guardarScript(rutaScript(), Memo1->toPlainText());
         corrida_->iniciar();

@@ -69,8 +69,6 @@ QSpinBox* LecturaFondo::limiteFilas(QWidget* ventana) {
 void LecturaFondo::mostrarEspera(bool visible) {
     if (controles_.panel->isVisible() == visible)
         return;
-    if (visible)
-        controles_.panel->raise();
     comun::mostrarPanel(controles_.panel, visible);
 }
 
