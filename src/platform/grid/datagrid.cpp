@@ -844,14 +844,15 @@ int DataGrid::contentWidth(int field) const {
     QList<int> candidates; // rows whose display text may be the widest
     if (def.kind == FieldKind::Float) {
         int low = -1, high = -1;
+        double lowValue = 0, highValue = 0;
         for (int r = 0; r < rows; ++r) {
             if (dataSet_->isNullAt(r, field))
                 continue;
             const double v = dataSet_->valueAt(r, field).toDouble();
-            if (low < 0 || v < dataSet_->valueAt(low, field).toDouble())
-                low = r;
-            if (high < 0 || v > dataSet_->valueAt(high, field).toDouble())
-                high = r;
+            if (low < 0 || v < lowValue)
+                low = r, lowValue = v;
+            if (high < 0 || v > highValue)
+                high = r, highValue = v;
         }
         candidates << low << high;
     } else if (def.isNumber()) {
