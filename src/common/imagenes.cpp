@@ -41,6 +41,8 @@ QPixmap logo(const QSize& size) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal lado = size.height();
     marca(p, QRectF(0, 0, lado, lado));
+    if (size.width() <= lado + 8)
+        return pixmap; // square: the mark alone (the window icons)
     QFont letra(QStringLiteral("Sans"));
     letra.setBold(true);
     letra.setPixelSize(int(lado * 0.45));
