@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -200,6 +201,9 @@ struct DataSet::Store {
     };
     std::vector<Column> columns;
     int rows = 0;
+    // Per field, the ranks a sort made of its values (see sortRanks): kept
+    // for the next sort until the rows change.
+    std::unordered_map<int, rowsort::Key> ranks;
 
     explicit Store(const QList<FieldDef>& fields) {
         columns.resize(fields.size());
@@ -210,6 +214,7 @@ struct DataSet::Store {
     }
 
     int addRow() {
+        ranks.clear();
         for (Column& c : columns) {
             c.null.push_back(true);
             if (isBytesKind(c.kind))
@@ -224,6 +229,8 @@ struct DataSet::Store {
 
     // `trimRight`: a CHAR column's value, padded with blanks by the server.
     void set(int row, int col, const QVariant& v, bool trimRight = false) {
+        if (!ranks.empty())
+            ranks.clear();
         Column& c = columns[col];
         const bool isNull = !v.isValid() || v.isNull();
         c.null[row] = isNull;
@@ -317,6 +324,7 @@ struct DataSet::Store {
 
     // Takes the rows of another store of the same fields after its own.
     void append(Store& other) {
+        ranks.clear();
         for (size_t i = 0; i < columns.size(); ++i) {
             Column& c = columns[i];
             Column& o = other.columns[i];
@@ -716,7 +724,6 @@ void DataSet::fetch(QSqlQuery& query) {
     emit aboutToReset();
     takeFields(fields);
     store_ = std::move(fresh.store_);
-    sortRanks_.clear();
     status_.assign(store_->rows, RowStatus::Unchanged);
     originals_.clear();
     natural_.resize(store_->rows);
@@ -763,7 +770,6 @@ void DataSet::beginAppending(const QList<FieldDef>& fields) {
     emit aboutToReset();
     takeFields(fields);
     store_ = std::make_unique<Store>(fields_);
-    sortRanks_.clear();
     status_.clear();
     originals_.clear();
     natural_.clear();
@@ -785,7 +791,6 @@ void DataSet::appendRows(RowBlock block) {
         store_ = std::move(block.store_);
     else
         store_->append(*block.store_);
-    sortRanks_.clear();
     const int end = store_->rows;
     status_.resize(end, RowStatus::Unchanged);
     for (int stored = first; stored < end; ++stored)
@@ -901,7 +906,6 @@ void DataSet::createDataSet() {
     ++generation_;
     emit aboutToReset();
     store_ = std::make_unique<Store>(fields_);
-    sortRanks_.clear();
     status_.clear();
     originals_.clear();
     natural_.clear();
@@ -936,7 +940,6 @@ void DataSet::close() {
     ++generation_;
     state_ = State::Inactive;
     store_.reset();
-    sortRanks_.clear();
     status_.clear();
     originals_.clear();
     natural_.clear();
@@ -1161,7 +1164,6 @@ void DataSet::setValue(int field, const QVariant& value) {
     if (f.kind == FieldKind::FixedString && v.isValid())
         v = rightTrimmed(v.toString());
     if (calcStored_ >= 0) {
-        sortRanks_.clear();
         store_->set(calcStored_, field, v);
         return;
     }
@@ -1363,28 +1365,28 @@ int DataSet::compareRows(int a, int b) const {
 // sort by another column added to it (Ctrl+click), or the other direction,
 // reuses them, and a filter needs none.
 const rowsort::Key& DataSet::sortRanks(int field) {
-    std::shared_ptr<const rowsort::Key>& known = sortRanks_[field];
-    if (known)
-        return *known;
+    if (const auto known = store_->ranks.find(field); known != store_->ranks.end())
+        return known->second;
     const Store::Column& c = store_->columns[field];
     const qsizetype n = store_->rows;
+    rowsort::Key key;
     if (isBytesKind(c.kind))
-        known = std::make_shared<rowsort::Key>(
-            rowsort::textKey(n, [&c](qsizetype s, QByteArrayView& utf8) {
-                utf8 = QByteArrayView(c.arena.constData() + c.span[s].first, c.span[s].second);
-                return !c.null[s];
-            }));
+        key = rowsort::textKey(n, [&c](qsizetype s, QByteArrayView& utf8) {
+            utf8 = QByteArrayView(c.arena.constData() + c.span[s].first, c.span[s].second);
+            return !c.null[s];
+        });
     else if (c.kind == FieldKind::Float)
-        known = std::make_shared<rowsort::Key>(rowsort::realKey(n, [&c](qsizetype s, double& v) {
+        key = rowsort::realKey(n, [&c](qsizetype s, double& v) {
             v = c.real[s];
             return !c.null[s];
-        }));
+        });
     else
-        known = std::make_shared<rowsort::Key>(rowsort::integerKey(n, [&c](qsizetype s, qint64& v) {
+        key = rowsort::integerKey(n, [&c](qsizetype s, qint64& v) {
             v = c.num[s];
             return !c.null[s];
-        }));
-    return *known;
+        });
+    // References into the map stay valid as other fields are added to it.
+    return store_->ranks.emplace(field, std::move(key)).first->second;
 }
 
 QVariantList DataSet::rowValues(int stored) const {
@@ -1396,7 +1398,6 @@ QVariantList DataSet::rowValues(int stored) const {
 }
 
 void DataSet::writeRow(int stored, const QVariantList& values) {
-    sortRanks_.clear();
     for (int f = 0; f < fieldCount(); ++f)
         store_->set(stored, f, values.value(f));
 }

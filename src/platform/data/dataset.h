@@ -2,7 +2,6 @@
 
 #include "platform/data/dberror.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -291,7 +290,6 @@ private:
     std::function<bool(int)> predicate_;
     QList<SortKey> sortKeys_;
     const rowsort::Key& sortRanks(int field);
-    QHash<int, std::shared_ptr<const rowsort::Key>> sortRanks_; // per field; cleared on changes
 };
 
 // Rows read apart from a data set, in the data set's own layout, to be
