@@ -158,6 +158,20 @@ bool FieldDef::isNumber() const {
            kind == FieldKind::Numeric;
 }
 
+QSqlQuery readingQuery(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
+bool execWith(QSqlQuery& query, const QString& sql, const QVariantList& params) {
+    const bool prepared = query.prepare(sql);
+    for (const QVariant& p : params)
+        query.addBindValue(p);
+    return prepared && query.exec();
+}
+
 QString quoted(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -450,13 +464,8 @@ void DataSet::open() {
     QSqlQuery query;
     // A read is run once more on a fresh attachment when the old one is gone.
     for (int attempt = 0;; ++attempt) {
-        query = QSqlQuery(connection_->database());
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        bool ok = query.prepare(sql);
-        for (const QVariant& p : params_)
-            query.addBindValue(p);
-        if (ok && query.exec())
+        query = readingQuery(connection_->database());
+        if (execWith(query, sql, params_))
             break;
         const QSqlError e = query.lastError();
         if (attempt == 0 && connection_->lost(e)) {
@@ -956,11 +965,7 @@ void DataSet::execute() {
         throw DbError(DbError::Kind::Statement, QStringLiteral("No connection for ") + name());
     connection_->ensureConnected();
     QSqlQuery query(connection_->database());
-    bool ok = query.prepare(commandText_);
-    for (const QVariant& p : params_)
-        query.addBindValue(p);
-    ok = ok && query.exec();
-    if (!ok) {
+    if (!execWith(query, commandText_, params_)) {
         const QSqlError e = query.lastError();
         // A statement that may write is not sent again behind the user's back.
         if (connection_->lost(e))
@@ -1638,11 +1643,7 @@ void DataSet::applyOne(QSqlQuery& query, int stored) {
                   .arg(table, assignments.join(QStringLiteral(", ")),
                        conditions.join(QStringLiteral(" AND ")));
     }
-    bool ok = query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    ok = ok && query.exec();
-    if (!ok) {
+    if (!execWith(query, sql, values)) {
         const QSqlError e = query.lastError();
         connection_->lost(e);
         throw DbError(DbError::Kind::Apply, errorText(e));

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 class QSqlRecord;
 
@@ -342,6 +343,12 @@ private:
     std::unique_ptr<Plan> plan_;
     bool end_ = false;
 };
+
+// A query that reads on `db`: forward only, numbers exact.
+QSqlQuery readingQuery(const QSqlDatabase& db);
+// Prepares `sql` on `query`, binds `params` in their order and executes it;
+// false when a step fails (the query's lastError() says why).
+bool execWith(QSqlQuery& query, const QString& sql, const QVariantList& params);
 
 // Wraps a text in single quotes, doubling the quotes inside it.
 QString quoted(const QString& text);

@@ -174,10 +174,7 @@ private:
     // for the statement before.
     void execute(QSqlQuery& query, const Job& job) {
         for (int attempt = 0;; ++attempt) {
-            bool ok = query.prepare(job.sql);
-            for (const QVariant& p : job.params)
-                query.addBindValue(p);
-            if (ok && query.exec())
+            if (execWith(query, job.sql, job.params))
                 return;
             const QString text = errorText(query.lastError());
             if (stopped() || attempt > 0)
@@ -187,9 +184,7 @@ private:
                 setBusy(false);
                 attach(job.settings, true);
                 setBusy(true);
-                query = QSqlQuery(database());
-                query.setForwardOnly(true);
-                query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                query = readingQuery(database());
             } else if (!saysCancelled(text)) {
                 throw DbError(DbError::Kind::Statement, text);
             }
@@ -201,9 +196,7 @@ private:
         if (stopped())
             return Outcome::Cancelled;
         setBusy(true);
-        QSqlQuery query(database());
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        QSqlQuery query = readingQuery(database());
         execute(query, job);
         if (!query.isSelect())
             throw DbError(DbError::Kind::Statement,
