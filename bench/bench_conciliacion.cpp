@@ -12,6 +12,7 @@
 //   filling the grid alone ("Mostrar todos" ticked and unticked): the rows
 //   go in at once, not one insertion per row (about 30 times slower).
 // With BENCH_REDUCIDO set: 10 company databases.
+#include "medicion.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "session/sesion.h"
@@ -129,18 +130,13 @@ QStringList crearGeneral(const QString& ubicacion, int companias) {
     return cuentas;
 }
 
-double mediana(QList<double> tiempos) {
-    std::sort(tiempos.begin(), tiempos.end());
-    return tiempos[tiempos.size() / 2];
-}
-
-template <typename Paso> QList<double> medir(Paso paso) {
-    QList<double> tiempos;
+template <typename Paso> std::vector<double> medir(Paso paso) {
+    std::vector<double> tiempos;
     for (int i = 0; i < kRepeticiones; ++i) {
         QElapsedTimer reloj;
         reloj.start();
         paso();
-        tiempos << double(reloj.nsecsElapsed()) / 1e6;
+        tiempos.push_back(medicion::ms(reloj));
     }
     return tiempos;
 }
@@ -184,31 +180,31 @@ int main(int argc, char** argv) {
                       QStringLiteral("001"), aplicacion.path());
         const auto nada = [](const QString&) {};
         usuarios::Inventario inventario;
-        const QList<double> tiempos =
+        const std::vector<double> tiempos =
             medir([&] { inventario = usuarios::leerInventario(sesion, nada); });
-        lectura = mediana(tiempos);
-        std::printf("Lectura completa: primera %.0f ms, mediana %.0f ms\n", tiempos.first(),
+        lectura = medicion::mediana(tiempos);
+        std::printf("Lectura completa: primera %.0f ms, mediana %.0f ms\n", tiempos.front(),
                     lectura);
-        ancla = mediana(medir([&] { leerConDistinct(sesion, companias); }));
+        ancla = medicion::mediana(medir([&] { leerConDistinct(sesion, companias); }));
         std::printf("Con SELECT DISTINCT: mediana %.0f ms\n", ancla);
-        conexiones = mediana(medir([&] {
+        conexiones = medicion::mediana(medir([&] {
             for (int c = 1; c <= companias; ++c)
                 sesion.conexionCompania(compania(c));
         }));
         std::printf("Abrir y cerrar %d conexiones: mediana %.0f ms (%.1f ms cada una)\n", companias,
                     conexiones, conexiones / companias);
-        filas =
-            mediana(medir([&] { hallazgos = int(usuarios::conciliar(inventario, true).size()); }));
+        filas = medicion::mediana(
+            medir([&] { hallazgos = int(usuarios::conciliar(inventario, true).size()); }));
         std::printf("Filas de la grilla (%d): mediana %.1f ms\n", hallazgos, filas);
         Tfconciliacion w(sesion, nullptr);
         w.show();
         QApplication::processEvents();
-        ventana = mediana(medir([&] {
+        ventana = medicion::mediana(medir([&] {
             w.leer();
             QApplication::processEvents();
         }));
         std::printf("Ventana: leer y mostrar: mediana %.0f ms\n", ventana);
-        llenar = mediana(medir([&] {
+        llenar = medicion::mediana(medir([&] {
             w.MostrarTodos->toggle();
             QApplication::processEvents();
         }));

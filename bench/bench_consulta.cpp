@@ -17,6 +17,7 @@
 //   "Cancelar" to the end of the reading, and the next statement's row.
 //
 // With BENCH_REDUCIDO set the sizes are a tenth (a hundredth for the read).
+#include "medicion.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/queryreader.h"
@@ -66,15 +67,11 @@ QString filas(int n) {
     return formatDecimal(QStringLiteral("#,##0"), QString::number(n)) + QStringLiteral(" filas");
 }
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 double medir(const std::function<double()>& vuelta) {
     std::vector<double> tiempos;
     for (int i = 0; i < kVueltas; ++i)
         tiempos.push_back(vuelta());
-    return mediana(tiempos);
+    return medicion::mediana(tiempos);
 }
 // Processor time of this process, all its threads.
 double cpuDelProceso() {
@@ -472,21 +469,21 @@ int main(int argc, char** argv) {
         }
     if (leidas != kLectura)
         qFatal("bench_consulta: the direct fetch read %ld rows", leidas);
-    const double isql = mediana(isqlM.reloj);
-    const double directo = mediana(directaM.reloj);
-    const double driver = mediana(driverM.reloj);
-    const double abrir = mediana(abrirM.reloj);
-    const double consolaLee = mediana(consolaM.reloj);
+    const double isql = medicion::mediana(isqlM.reloj);
+    const double directo = medicion::mediana(directaM.reloj);
+    const double driver = medicion::mediana(driverM.reloj);
+    const double abrir = medicion::mediana(abrirM.reloj);
+    const double consolaLee = medicion::mediana(consolaM.reloj);
 
     linea("isql-fb: todas las filas a /dev/null", tamano, isql, "s");
     linea("lectura directa (fbclient a columnas)", tamano, directo, "s");
     linea("solo el controlador (un QVariant por valor)", tamano, driver, "s");
     linea("DataSet::open (ventanas sin lectura de fondo)", tamano, abrir, "s");
     linea("consola: lectura completa (hilo y bloques)", tamano, consolaLee, "s");
-    linea("CPU del cliente: lectura directa", tamano, mediana(directaM.cpu), "s");
-    linea("CPU del cliente: solo el controlador", tamano, mediana(driverM.cpu), "s");
-    linea("CPU del cliente: DataSet::open", tamano, mediana(abrirM.cpu), "s");
-    linea("CPU del cliente: consola", tamano, mediana(consolaM.cpu), "s");
+    linea("CPU del cliente: lectura directa", tamano, medicion::mediana(directaM.cpu), "s");
+    linea("CPU del cliente: solo el controlador", tamano, medicion::mediana(driverM.cpu), "s");
+    linea("CPU del cliente: DataSet::open", tamano, medicion::mediana(abrirM.cpu), "s");
+    linea("CPU del cliente: consola", tamano, medicion::mediana(consolaM.cpu), "s");
     linea("consola: pico de memoria durante la lectura", tamano, picoMB, "MB");
     linea("las mismas filas en CSV", tamano, csvMB, "MB");
     tabla::fila(QStringLiteral("consulta: lectura completa"), tamano, consolaLee,
@@ -501,8 +498,9 @@ int main(int argc, char** argv) {
                 QStringLiteral("s"), QStringLiteral("fbclient directo"), directo,
                 QStringLiteral("-"));
     tabla::fila(QStringLiteral("consulta: CPU del cliente, lectura vs directa"), tamano,
-                mediana(consolaM.cpu), QStringLiteral("s"), QStringLiteral("fbclient directo"),
-                mediana(directaM.cpu), QStringLiteral("-"));
+                medicion::mediana(consolaM.cpu), QStringLiteral("s"),
+                QStringLiteral("fbclient directo"), medicion::mediana(directaM.cpu),
+                QStringLiteral("-"));
     tabla::fila(QStringLiteral("consulta: memoria de la lectura"), tamano, picoMB,
                 QStringLiteral("MB"), QStringLiteral("CSV"), csvMB, QStringLiteral("< 2x"));
 
@@ -539,16 +537,19 @@ int main(int argc, char** argv) {
         if (datos.rowCount() != kMayor)
             qFatal("bench_consulta: the sorted read held %d rows", datos.rowCount());
         const QString mayor = filas(kMayor) + QStringLiteral(" × 9");
-        linea("consola: lectura sin orden", mayor, mediana(sinOrden), "s");
-        linea("consola: lectura ordenada por nombre al llegar", mayor, mediana(conOrden), "s");
-        linea("consola: mayor pausa de la ventana, sin orden", mayor, mediana(pausaSin), "ms");
-        linea("consola: mayor pausa de la ventana, ordenada", mayor, mediana(pausaCon), "ms");
+        linea("consola: lectura sin orden", mayor, medicion::mediana(sinOrden), "s");
+        linea("consola: lectura ordenada por nombre al llegar", mayor, medicion::mediana(conOrden),
+              "s");
+        linea("consola: mayor pausa de la ventana, sin orden", mayor, medicion::mediana(pausaSin),
+              "ms");
+        linea("consola: mayor pausa de la ventana, ordenada", mayor, medicion::mediana(pausaCon),
+              "ms");
         tabla::fila(QStringLiteral("consulta: lectura ordenada al llegar"), mayor,
-                    mediana(conOrden), QStringLiteral("s"), QStringLiteral("sin orden"),
-                    mediana(sinOrden), QStringLiteral("-"));
+                    medicion::mediana(conOrden), QStringLiteral("s"), QStringLiteral("sin orden"),
+                    medicion::mediana(sinOrden), QStringLiteral("-"));
         tabla::fila(QStringLiteral("consulta: pausa de la ventana, ordenada al llegar"), mayor,
-                    mediana(pausaCon), QStringLiteral("ms"), QStringLiteral("sin orden"),
-                    mediana(pausaSin), QStringLiteral("-"));
+                    medicion::mediana(pausaCon), QStringLiteral("ms"), QStringLiteral("sin orden"),
+                    medicion::mediana(pausaSin), QStringLiteral("-"));
         datos.close();
     }
 
@@ -576,12 +577,15 @@ int main(int argc, char** argv) {
         if (consola->CRepAuditor->rowCount() != 1)
             qFatal("bench_consulta: no row after the cancel");
     }
-    linea("consola: Cancelar hasta el fin de la lectura", "-", mediana(cancelar) * 1000, "ms");
-    linea("consola: la siguiente sentencia, hasta su fila", "-", mediana(siguiente) * 1000, "ms");
-    tabla::fila(QStringLiteral("consulta: cancelar"), QStringLiteral("-"), mediana(cancelar) * 1000,
-                QStringLiteral("ms"), QString(), 0, QStringLiteral("< 1 s"));
+    linea("consola: Cancelar hasta el fin de la lectura", "-", medicion::mediana(cancelar) * 1000,
+          "ms");
+    linea("consola: la siguiente sentencia, hasta su fila", "-",
+          medicion::mediana(siguiente) * 1000, "ms");
+    tabla::fila(QStringLiteral("consulta: cancelar"), QStringLiteral("-"),
+                medicion::mediana(cancelar) * 1000, QStringLiteral("ms"), QString(), 0,
+                QStringLiteral("< 1 s"));
     tabla::fila(QStringLiteral("consulta: sentencia tras cancelar"), QStringLiteral("-"),
-                mediana(siguiente) * 1000, QStringLiteral("ms"), QString(), 0,
+                medicion::mediana(siguiente) * 1000, QStringLiteral("ms"), QString(), 0,
                 QStringLiteral("al momento"));
     consola->close();
     return 0;
