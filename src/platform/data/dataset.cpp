@@ -97,7 +97,7 @@ QString rightTrimmed(const QString& s) {
 // A timestamp as the wall-clock time it shows, in milliseconds from the
 // start of the Julian calendar: ordered like the times themselves and free
 // of any time-zone lookup, which is slow and needless for a stored value.
-constexpr qint64 kMsecsPerDay = 86400000;
+using fbclient::kMsecsPerDay;
 qint64 toStamp(const QDateTime& dt) {
     return dt.date().toJulianDay() * kMsecsPerDay + dt.time().msecsSinceStartOfDay();
 }

@@ -120,7 +120,6 @@ bool failed(const ISC_STATUS* status) {
 // Days from the start of the Julian calendar to the client library's day 0
 // (17 November 1858).
 constexpr qint64 kJulianOfDayZero = 2400001;
-constexpr qint64 kMsecsPerDay = 86400000;
 
 } // namespace
 

@@ -27,6 +27,10 @@ std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error)
 
 namespace fbclient {
 
+// Milliseconds in a day: a timestamp is held as its Julian day times this
+// plus the milliseconds since midnight.
+constexpr qint64 kMsecsPerDay = 86400000;
+
 // Loads the library now: a reader loads it on the program's main thread
 // before its worker needs it, so that its loader belongs to that thread.
 void load();
@@ -66,7 +70,7 @@ public:
     QByteArrayView text(int column) const;
     // Integers, scaled integers (the unscaled value) and dates (Julian day),
     // times (milliseconds since midnight) and timestamps (Julian day ×
-    // 86,400,000 + milliseconds).
+    // kMsecsPerDay + milliseconds).
     qint64 integer(int column) const;
     double real(int column) const;
 
