@@ -291,7 +291,7 @@ void QueryReader::start(int rowLimit) {
     running_ = true;
     cancelling_ = false;
     rowsRead_ = 0;
-    pending_.reset();
+    pending_ = RowBlock();
     flushTimer_->stop();
     Job job{serial_,
             dataSet_->commandText(),
@@ -337,9 +337,7 @@ void QueryReader::drain() {
         case Event::Kind::Rows:
             rowsRead_ += event.block.rows();
             arrived = true;
-            if (!pending_)
-                pending_ = std::make_unique<RowBlock>();
-            pending_->append(std::move(event.block));
+            pending_.append(std::move(event.block));
             break;
         case Event::Kind::End:
             flushPending();
@@ -353,10 +351,10 @@ void QueryReader::drain() {
             return;
         }
     }
-    if (!pending_)
+    if (pending_.rows() == 0)
         return;
-    // A block that sorts the view again waits while the window needs the
-    // time: at most a fifth of it goes to placing rows.
+    // Rows wait while the window needs the time: at most a fifth of it goes
+    // to placing them (slow only in a sorted view).
     const qint64 wait = 4 * lastAppendMsecs_ - (clock_.elapsed() - lastAppendEnd_);
     if (wait <= 0)
         flushPending();
@@ -367,12 +365,12 @@ void QueryReader::drain() {
 }
 
 void QueryReader::flushPending() {
-    if (!pending_)
+    if (pending_.rows() == 0)
         return;
-    std::unique_ptr<RowBlock> block = std::move(pending_);
+    RowBlock block = std::move(pending_);
     const qint64 start = clock_.elapsed();
     if (dataSet_)
-        dataSet_->appendRows(std::move(*block));
+        dataSet_->appendRows(std::move(block));
     lastAppendEnd_ = clock_.elapsed();
     lastAppendMsecs_ = lastAppendEnd_ - start;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/dataset.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,6 @@
 class QTimer;
 
 namespace platform {
-
-class DataSet;
-class RowBlock;
 
 // Reads a data set's statement in the background: the statement runs in a
 // worker thread on an attachment of its own (made with the settings of the
@@ -73,10 +72,10 @@ private:
     bool running_ = false;
     bool cancelling_ = false;
     int rowsRead_ = 0;
-    // Blocks waiting to be added: a sorted data set places each block by
-    // sorting again, so blocks are gathered while the last sort's cost says
-    // the window needs the time.
-    std::unique_ptr<RowBlock> pending_;
+    // Rows waiting to be added: placing them in a sorted data set takes
+    // time, so blocks are gathered while the last placing's cost says the
+    // window needs the time.
+    RowBlock pending_;
     qint64 lastAppendMsecs_ = 0;
     qint64 lastAppendEnd_ = 0; // on clock_
     QElapsedTimer clock_;
