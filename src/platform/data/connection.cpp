@@ -91,6 +91,7 @@ bool Connection::saysLost(const QString& text) {
                                           "connection lost",
                                           "Connection lost",
                                           "Unable to complete network request",
+                                          "connection rejected by remote interface",
                                           "database shutdown"};
     for (const char* phrase : phrases)
         if (text.contains(QLatin1String(phrase)))
