@@ -60,21 +60,40 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("motivo");
-        QTest::addRow("minúsculas") << "ab" << "AB" << "";
-        QTest::addRow("signos") << "x.y-1_$" << "X.Y-1_$" << "";
+        QTest::addRow("minúsculas") << "ab"
+                                    << "AB"
+                                    << "";
+        QTest::addRow("signos") << "x.y-1_$"
+                                << "X.Y-1_$"
+                                << "";
         QTest::addRow("31 caracteres") << QString(31, 'z') << QString(31, 'Z') << "";
-        QTest::addRow("espacio dentro") << "ab cd" << "" << "tiene espacios";
-        QTest::addRow("espacios fuera") << "  BLAN " << "" << "tiene espacios";
-        QTest::addRow("tabulador") << "a\tb" << "" << "tiene espacios";
-        QTest::addRow("control") << QString("a\x01") << "" << "tiene un carácter de control";
-        QTest::addRow("comillas") << "\"ab\"" << "" << "tiene comillas dobles";
-        QTest::addRow("tilde") << "maría" << ""
+        QTest::addRow("espacio dentro") << "ab cd"
+                                        << ""
+                                        << "tiene espacios";
+        QTest::addRow("espacios fuera") << "  BLAN "
+                                        << ""
+                                        << "tiene espacios";
+        QTest::addRow("tabulador") << "a\tb"
+                                   << ""
+                                   << "tiene espacios";
+        QTest::addRow("control") << QString("a\x01") << ""
+                                 << "tiene un carácter de control";
+        QTest::addRow("comillas") << "\"ab\""
+                                  << ""
+                                  << "tiene comillas dobles";
+        QTest::addRow("tilde") << "maría"
+                               << ""
                                << "tiene «í»; una cuenta del servidor solo admite letras sin "
                                   "tilde ni ñ, dígitos y signos";
-        QTest::addRow("eñe") << "PEÑA" << "" << "tiene «Ñ»; una cuenta del servidor solo admite "
-                                                "letras sin tilde ni ñ, dígitos y signos";
-        QTest::addRow("32 caracteres") << QString(32, 'z') << "" << "tiene más de 31 caracteres";
-        QTest::addRow("vacío") << "" << "" << "está vacío";
+        QTest::addRow("eñe") << "PEÑA"
+                             << ""
+                             << "tiene «Ñ»; una cuenta del servidor solo admite "
+                                "letras sin tilde ni ñ, dígitos y signos";
+        QTest::addRow("32 caracteres") << QString(32, 'z') << ""
+                                       << "tiene más de 31 caracteres";
+        QTest::addRow("vacío") << ""
+                               << ""
+                               << "está vacío";
     }
     void regla() {
         QFETCH(QString, codigo);
@@ -103,7 +122,8 @@ private slots:
         QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
                                "select count(*) from usuario where usua_cod = 'qab cd'"),
                  1);
-        apoyo::sql(ubicacion, "general.fdb", "delete from usuario where usua_cod = 'qab cd'; commit;");
+        apoyo::sql(ubicacion, "general.fdb",
+                   "delete from usuario where usua_cod = 'qab cd'; commit;");
     }
 
     // F4 on "QAB CD" with a new password: refused, the dialog stays open,
@@ -151,8 +171,7 @@ private slots:
     // The reconciliation lists such codes as a finding of their own, never
     // as a user without an account, and its own accounts are no orphans.
     void conciliacionLosListaAparte() {
-        const usuarios::Inventario inventario =
-            usuarios::leerInventario(*p, [](const QString&) {});
+        const usuarios::Inventario inventario = usuarios::leerInventario(*p, [](const QString&) {});
         const QList<usuarios::Fila> filas = usuarios::conciliar(inventario, false);
         QStringList invalidos, sinCuenta, huerfanas;
         for (const usuarios::Fila& f : filas) {
