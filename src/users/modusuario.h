@@ -18,5 +18,8 @@ public:
     QLineEdit* Confirma = nullptr;
 
 private:
-    void aplicar();
+    // Writes the row; false when the database refused it (already reported).
+    bool aplicar();
+
+    QString codigo_; // the user's code when the dialog opened
 };

@@ -430,6 +430,7 @@ int DataSet::fieldIndex(const QString& name) const {
 void DataSet::setTableName(const QString& table) {
     tableName_ = table;
     commandText_.clear();
+    textColumns_.reset();
 }
 
 void DataSet::setCommandText(const QString& sql, const QVariantList& params) {
@@ -1661,9 +1662,13 @@ int DataSet::applyUpdates(int maxErrors) {
     if (writeTable().isEmpty())
         throw DbError(DbError::Kind::Apply,
                       QStringLiteral("Unable to resolve record: no table to update"));
-    connection_->ensureConnected();
-    QSqlDatabase db = connection_->database();
+    QSqlDatabase db;
     try {
+        // A server that cannot be reached is told like any other failure:
+        // the changes stay pending for the next try.
+        connection_->ensureConnected();
+        db = connection_->database();
+        checkColumnLimits();
         if (!db.transaction())
             throw DbError(DbError::Kind::Apply, errorText(db.lastError()));
         try {
@@ -1697,6 +1702,30 @@ int DataSet::applyUpdates(int maxErrors) {
     }
     originals_.clear();
     return 0;
+}
+
+void DataSet::checkColumnLimits() {
+    if (!connection_ || writeTable().isEmpty())
+        return;
+    if (!textColumns_) {
+        connection_->ensureConnected();
+        QSqlDatabase db = connection_->database();
+        textColumns_ = readTextColumns(db, writeTable());
+    }
+    for (int stored = 0; stored < int(status_.size()); ++stored) {
+        if (status_[stored] != RowStatus::Inserted && status_[stored] != RowStatus::Modified)
+            continue;
+        for (int f = 0; f < fieldCount(); ++f) {
+            const FieldDef& def = fields_[f];
+            const auto column = textColumns_->constFind(def.name.toUpper());
+            const QVariant value = store_->get(stored, f);
+            if (def.calculated || column == textColumns_->constEnd() || value.isNull())
+                continue;
+            const QString refusal = columnRefusal(def.displayLabel(), value.toString(), *column);
+            if (!refusal.isEmpty())
+                throw DbError(DbError::Kind::Client, refusal);
+        }
+    }
 }
 
 void DataSet::cancelUpdates() {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/data/columnlimits.h"
+
 #include "platform/data/dberror.h"
 
 #include <QObject>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,7 +79,10 @@ public:
 
     QString name() const { return objectName(); }
     Connection* connection() const { return connection_; }
-    void setConnection(Connection* connection) { connection_ = connection; }
+    void setConnection(Connection* connection) {
+        connection_ = connection;
+        textColumns_.reset();
+    }
 
     // Name of the provider's source dataset ("QUsuarios", "TUsuario"); the
     // error handler derives the table label from it.
@@ -99,7 +105,10 @@ public:
     QString commandText() const { return commandText_; }
     QVariantList commandParams() const { return params_; }
     // Table that apply writes to when the source is a command text.
-    void setUpdateTable(const QString& table) { updateTable_ = table; }
+    void setUpdateTable(const QString& table) {
+        updateTable_ = table;
+        textColumns_.reset();
+    }
 
     void open();
     // Opens an empty in-memory table of the declared fields, with no
@@ -183,6 +192,10 @@ public:
     // callers' sake: an apply never commits part of a log.
     int applyUpdates(int maxErrors = 0);
     void cancelUpdates();
+    // Raises DbError (Client) when a pending text value does not fit its
+    // column of the write table, as the server defines it (length,
+    // character set); applyUpdates() checks it before writing anything.
+    void checkColumnLimits();
     int changeCount() const;
 
     // Events.
@@ -265,6 +278,8 @@ private:
     QString commandText_;
     QVariantList params_;
     QString updateTable_;
+    // The write table's text columns, read at the first check.
+    std::optional<TextColumns> textColumns_;
 
     State state_ = State::Inactive;
     quint64 generation_ = 0;
