@@ -1,7 +1,9 @@
 #include "shell/ayuda.h"
 
+#include "common/controles.h"
 #include "common/teclas.h"
 #include "platform/data/fbclient.h"
+#include "platform/ui/guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,8 +49,8 @@ Tfayuda::Tfayuda(QWidget* owner)
     resize(760, 640);
 
     // The text is found as it is typed; F3 goes on to the next place.
-    connect(EBuscar, &QLineEdit::textChanged, this, [this] { buscar(true); });
-    connect(BSiguiente, &QToolButton::clicked, this, [this] { buscarSiguiente(); });
+    platform::connectGuarded(EBuscar, &QLineEdit::textChanged, this, [this] { buscar(true); });
+    comun::alPulsar(BSiguiente, this, [this] { buscarSiguiente(); });
     comun::tablaDeTeclas(this, {comun::teclaDeBoton(Qt::Key_F3, BSiguiente)});
 }
 

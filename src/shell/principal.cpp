@@ -373,7 +373,7 @@ void Tfprincipal::construirEstado() {
     TimerFecha = new QTimer(this);
     TimerFecha->setObjectName(QStringLiteral("TimerFecha"));
     TimerFecha->setSingleShot(true);
-    connect(TimerFecha, &QTimer::timeout, this, &Tfprincipal::mostrarFecha);
+    platform::connectGuarded(TimerFecha, &QTimer::timeout, this, [this] { mostrarFecha(); });
     mostrarFecha();
 }
 

@@ -43,6 +43,12 @@ class TstPrincipal : public QObject {
     QTemporaryDir carpeta;
 
     static QMenu* menuVentana(Tfprincipal& p) { return p.findChild<QMenu*>("Ventana1"); }
+    // The main window shown and active, as the administrator has it.
+    static bool activa(Tfprincipal& p) {
+        p.show();
+        p.activateWindow();
+        return QTest::qWaitForWindowActive(&p);
+    }
     static QAction* accion(Tfprincipal& p, const char* nombre) {
         return p.findChild<QAction*>(nombre);
     }
@@ -89,9 +95,7 @@ private slots:
     void sitioSoloConClic() {
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
-        p.show();
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         QCOMPARE(p.findChild<QToolButton*>("Image1")->focusPolicy(), Qt::NoFocus);
         QCOMPARE(p.findChild<QLabel*>("LinkLabel1")->focusPolicy(), Qt::NoFocus);
         FakeDialogs::actual().direcciones.clear();
@@ -110,15 +114,12 @@ private slots:
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         p.resize(1000, 700);
-        p.show();
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         // The two modal windows of "Opciones", by their keys.
         const std::pair<Qt::Key, QString> modales[] = {{Qt::Key_I, "fdefimpresoras"},
                                                        {Qt::Key_U, "fusuarios"}};
         for (const auto& [tecla, ventana] : modales) {
-            p.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&p));
+            QVERIFY(activa(p));
             QString abierta;
             alAbrirModal(ventana, [&abierta](QWidget* w) {
                 abierta = w->objectName();
@@ -176,8 +177,7 @@ private slots:
         ayuda->close();
 
         // "Salir" with Ctrl+S closes the program as the frame's close does.
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(!p.isVisible());
         QTRY_COMPARE(p.mdiArea()->subWindowList().size(), 0);
@@ -187,9 +187,7 @@ private slots:
     void edicionSobreElFoco() {
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
-        p.show();
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         p.findChild<QToolButton*>("AdvGlowButton1")->click();
         auto* consola = qobject_cast<Tfconssql*>(p.mdiArea()->activeSubWindow()->widget());
         QVERIFY(consola);
@@ -222,9 +220,7 @@ private slots:
     void teclasDeLosBotones() {
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
-        p.show();
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         FakeDialogs& d = FakeDialogs::actual();
 
         p.findChild<QToolButton*>("sButton5")->click();
@@ -372,9 +368,7 @@ private slots:
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         p.resize(1000, 700);
-        p.show();
-        p.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(activa(p));
         p.findChild<QToolButton*>("sButton5")->click();
         QMdiSubWindow* procedimientos = p.mdiArea()->activeSubWindow();
         QVERIFY(procedimientos);

@@ -51,6 +51,15 @@ class TstEjecutaSql : public QObject {
         return QTest::qWaitFor([v] { return !v->ejecutando(); }, 60000) && !v->Panel4->isVisible();
     }
 
+    // The slow script started on every company of the list.
+    static bool lentoEnTodas(Tfejecutasql* v) {
+        for (int i = 0; i < v->ListaCompanias->count(); ++i)
+            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
+        v->Memo1->setPlainText(kScriptLento);
+        pulsar(v->SpeedButton5);
+        return v->ejecutando();
+    }
+
     QString principalDe(const QString& ubicacion) {
         return ServidorPrueba::ruta(ubicacion, "001/orvilex.fdb");
     }
@@ -437,11 +446,7 @@ private slots:
         QFETCH(bool, ya);
         QFETCH(QString, primera);
         Tfejecutasql* v = abrir();
-        for (int i = 0; i < v->ListaCompanias->count(); ++i)
-            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
-        v->Memo1->setPlainText(kScriptLento);
-        pulsar(v->SpeedButton5);
-        QVERIFY(v->ejecutando());
+        QVERIFY(lentoEnTodas(v));
         QVERIFY(v->BCancelar->isVisible());
         QCOMPARE(v->LEstado->text(),
                  QString("Ejecutando el script en 001 - Comercializadora Andina S.A.S. (1 de 3)…"));
@@ -475,11 +480,7 @@ private slots:
     void preguntaRetieneLaCorrida() {
         QFETCH(bool, ya);
         Tfejecutasql* v = abrir();
-        for (int i = 0; i < v->ListaCompanias->count(); ++i)
-            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
-        v->Memo1->setPlainText(kScriptLento);
-        pulsar(v->SpeedButton5);
-        QVERIFY(v->ejecutando());
+        QVERIFY(lentoEnTodas(v));
         const QPointer<QProcess> primera = v->proceso();
         const QString estado = v->LEstado->text();
         bool otraEmpezo = true;
