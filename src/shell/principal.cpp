@@ -558,7 +558,12 @@ void Tfprincipal::closeEvent(QCloseEvent* event) {
 
 void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that gave itself a size (its form's) opens at it: the frame
+    // would otherwise take the smaller size its layout asks for.
+    const QSize propio = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : QSize();
     QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
+    if (propio.isValid())
+        marco->resize(propio + marco->sizeHint() - ventana->sizeHint());
     marco->setAttribute(Qt::WA_DeleteOnClose);
     marco->setWindowIcon(windowIcon());
     // The frame goes with the window it holds.

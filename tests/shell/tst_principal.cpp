@@ -384,6 +384,20 @@ private slots:
         p.mdiArea()->closeAllSubWindows();
     }
 
+    // A child opens at its form's size also as the first window of the area,
+    // not at the smaller size its layout asks for.
+    void hijaConElTamanoDeSuFormulario() {
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        p.resize(1200, 800);
+        QVERIFY(activa(p));
+        p.findChild<QToolButton*>("AdvGlowButton1")->click();
+        QMdiSubWindow* consola = p.mdiArea()->activeSubWindow();
+        QVERIFY(consola && !consola->isMaximized());
+        QCOMPARE(consola->widget()->size(), QSize(900, 560));
+        p.mdiArea()->closeAllSubWindows();
+    }
+
     void menuVentanaConHijas() {
         Tfprincipal p;
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
