@@ -1,5 +1,6 @@
 #include "tools/corridascript.h"
 
+#include "platform/secret.h"
 #include "platform/ui/guard.h"
 
 #include <QFile>
@@ -142,6 +143,8 @@ void CorridaScript::seguir() {
 }
 
 void CorridaScript::finalizar(bool arranco) {
+    // The password was needed for the tool's runs only.
+    platform::wipe(parametros_.clave);
     emit terminada(arranco);
 }
 

@@ -78,7 +78,7 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
         yaNoExistia = cuenta.noExiste;
         if (!cuenta.hecha && !cuenta.noExiste) {
             // Only a user gone from the server loses its rows.
-            resultado.error = cuenta.sinCliente;
+            resultado.error = cuenta.sinCliente || cuenta.sinConexion;
             resultado.mensaje = cuenta.mensaje;
             return resultado;
         }
@@ -101,12 +101,12 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
                 : QStringLiteral("no se borraron sus filas en la compañía %1 ni en la BD general")
                       .arg(compania);
         resultado.error = true;
-        resultado.mensaje = titulo +
-                            (antes.isEmpty() ? mayuscula(falta)
-                                             : antes + QStringLiteral(", pero ") + falta) +
-                            QStringLiteral(": ") + motivo(error) +
-                            QStringLiteral(". El usuario sigue en la lista: pulse F3 otra vez "
-                                           "para terminar de borrarlo.");
+        resultado.mensaje =
+            titulo +
+            (antes.isEmpty() ? mayuscula(falta) : antes + QStringLiteral(", pero ") + falta) +
+            QStringLiteral(": ") + motivo(error) +
+            QStringLiteral(". El usuario sigue en la lista: pulse F3 otra vez "
+                           "para terminar de borrarlo.");
         return resultado;
     }
     resultado.completo = true;

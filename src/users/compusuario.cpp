@@ -7,8 +7,8 @@
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/accesousuario.h"
-#include "users/controles.h"
 #include "users/concesiones.h"
+#include "users/controles.h"
 #include "users/operaciones.h"
 
 #include <QCloseEvent>
@@ -143,12 +143,12 @@ void Tfcompusuario::SpeedButton1Click() {
         close();
         return;
     }
-    // The grants as they are stored now, whatever was done.
-    sesion_.proteger(this, [this] { CCompusuario->refresh(); });
-    ProvisionalAfterScroll();
     // The ticks stay as the administrator left them: F2 again completes.
     if (resultado.fallos())
         Dialogs::instance().error(this, resultado.mensaje());
+    // The grants as they are stored now, whatever was done.
+    sesion_.proteger(this, [this] { CCompusuario->refresh(); });
+    ProvisionalAfterScroll();
 }
 
 void Tfcompusuario::SpeedButton2Click() {

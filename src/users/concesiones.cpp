@@ -51,8 +51,8 @@ namespace {
 
 QSet<QString> concedidas(Connection& general, const QString& usuario) {
     DataSet filas(QStringLiteral("CCompusuario"), &general);
-    filas.setCommandText(
-        QStringLiteral("select comp_cod from compania_usuario where usua_cod = ?"), {usuario});
+    filas.setCommandText(QStringLiteral("select comp_cod from compania_usuario where usua_cod = ?"),
+                         {usuario});
     filas.open();
     QSet<QString> codigos;
     for (int r = 0; r < filas.rowCount(); ++r)
@@ -101,13 +101,15 @@ void escribirConcesion(Connection& general, const QString& cia, const QString& u
                                                "comp_cod = ? and usua_cod = ?"),
                                 clave) > 0;
         if (acceso && !hay)
-            correr(consulta,
-                   QStringLiteral("insert into compania_usuario (comp_cod, usua_cod) values (?, ?)"),
-                   clave);
+            correr(
+                consulta,
+                QStringLiteral("insert into compania_usuario (comp_cod, usua_cod) values (?, ?)"),
+                clave);
         else if (!acceso && hay)
-            correr(consulta,
-                   QStringLiteral("delete from compania_usuario where comp_cod = ? and usua_cod = ?"),
-                   clave);
+            correr(
+                consulta,
+                QStringLiteral("delete from compania_usuario where comp_cod = ? and usua_cod = ?"),
+                clave);
     });
 }
 
@@ -130,12 +132,13 @@ ResultadoCompania otorgar(Sesion& sesion, const QString& usuario, const QString&
         r.hecho = true;
     } catch (const DbError& error) {
         sesion.anotarError(error.text());
-        r.texto = filaCreada ? QStringLiteral("Compañía %1: no se dio el acceso; su usuario quedó "
-                                              "creado en la compañía, pero el acceso no se grabó "
-                                              "en la BD general: %2.")
-                                   .arg(cia, motivo(error))
-                             : QStringLiteral("Compañía %1: no se dio el acceso: %2.")
-                                   .arg(cia, motivo(error));
+        r.texto =
+            filaCreada
+                ? QStringLiteral("Compañía %1: no se dio el acceso; su usuario quedó "
+                                 "creado en la compañía, pero el acceso no se grabó "
+                                 "en la BD general: %2.")
+                      .arg(cia, motivo(error))
+                : QStringLiteral("Compañía %1: no se dio el acceso: %2.").arg(cia, motivo(error));
     }
     return r;
 }
@@ -168,12 +171,13 @@ ResultadoCompania retirar(Sesion& sesion, const QString& usuario, const QString&
         r.hecho = true;
     } catch (const DbError& error) {
         sesion.anotarError(error.text());
-        r.texto = filaBorrada ? QStringLiteral("Compañía %1: no se quitó el acceso; su usuario en "
-                                               "la compañía se borró, pero el acceso sigue en la "
-                                               "BD general: %2.")
-                                    .arg(cia, motivo(error))
-                              : QStringLiteral("Compañía %1: no se quitó el acceso: %2.")
-                                    .arg(cia, motivo(error));
+        r.texto =
+            filaBorrada
+                ? QStringLiteral("Compañía %1: no se quitó el acceso; su usuario en "
+                                 "la compañía se borró, pero el acceso sigue en la "
+                                 "BD general: %2.")
+                      .arg(cia, motivo(error))
+                : QStringLiteral("Compañía %1: no se quitó el acceso: %2.").arg(cia, motivo(error));
     }
     return r;
 }
@@ -189,8 +193,7 @@ ResultadoConcesiones guardarCompanias(Sesion& sesion, const QString& usuario,
         tiene = concedidas(sesion.orvilex, usuario);
     } catch (const DbError& error) {
         sesion.anotarError(error.text());
-        resultado.error =
-            QStringLiteral("No se cambió ninguna compañía: %1.").arg(motivo(error));
+        resultado.error = QStringLiteral("No se cambió ninguna compañía: %1.").arg(motivo(error));
         return resultado;
     }
     for (const CambioCompania& cambio : lista) {

@@ -26,7 +26,7 @@ struct ResultadoCompania {
 
 struct ResultadoConcesiones {
     QList<ResultadoCompania> companias;
-    QString error; // nothing could be done: the grants could not be read
+    QString error;         // nothing could be done: the grants could not be read
     bool otorgada() const; // at least one company was granted whole
     bool fallos() const;   // something asked was not done
     // The failures, a line per company, for the administrator.

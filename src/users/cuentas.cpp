@@ -133,11 +133,23 @@ const QMap<long, Mensajes>& tabla() {
     return t;
 }
 
+// The server could not be reached: stopped, restarted, the network cut.
+bool sinConexion(const ServerUsers::Result& resultado) {
+    for (long red :
+         {335544421L, 335544721L, 335544722L, 335544726L, 335544727L, 335544528L, 335544856L})
+        if (resultado.has(red))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString mensajeCuenta(OperacionCuenta operacion, const ServerUsers::Result& resultado) {
     if (!resultado.failed)
         return QString();
+    if (sinConexion(resultado))
+        return QStringLiteral("No se pudo hablar con el servidor para cambiar la cuenta (se "
+                              "reinició o se cortó la red). Vuelva a intentarlo.");
     long codigo = resultado.code;
     // Firebird 3 tells a duplicate account as a failed addition caused by
     // a unique-key violation of its user list.
@@ -192,6 +204,7 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
     platform::wipe(pedido.password);
     respuesta.hecha = !resultado.failed;
     respuesta.noExiste = resultado.failed && resultado.code == kNoExiste;
+    respuesta.sinConexion = resultado.failed && sinConexion(resultado);
     respuesta.mensaje = mensajeCuenta(operacion, resultado);
     return respuesta;
 }

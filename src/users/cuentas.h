@@ -44,6 +44,7 @@ struct RespuestaCuenta {
     bool sinCliente = false;     // the client library could not be loaded
     bool codigoNoValido = false; // refused before the server was asked
     bool noExiste = false;       // the server has no such account
+    bool sinConexion = false;    // the server could not be reached
     QString cuenta;              // the account name the server was given
     QString mensaje;             // the refusal to show; empty when done
 };

@@ -103,8 +103,14 @@ void Tfmodusuario::SpeedButton1Click() {
                                  .arg(usuarios::motivo(error)));
         return;
     }
+    emit paso(QStringLiteral("Cambiando la clave en el servidor..."));
     const usuarios::RespuestaCuenta cuenta = usuarios::cuentaServidor(
         sesion_, usuarios::OperacionCuenta::CambiarClave, codigo_, Clave->text());
+    if (cuenta.sinConexion) {
+        // Nothing changed: what was typed stays for F2 again.
+        dialogos.error(this, cuenta.mensaje);
+        return;
+    }
     if (!cuenta.hecha) {
         // The row is written only together with the new password.
         if (cuenta.sinCliente)
@@ -118,6 +124,7 @@ void Tfmodusuario::SpeedButton1Click() {
     }
     Clave->clear();
     Confirma->clear();
+    emit paso(QStringLiteral("Grabando el usuario en la BD general..."));
     if (aplicar()) {
         close();
         return;

@@ -17,6 +17,10 @@ public:
     QLineEdit* Clave = nullptr;
     QLineEdit* Confirma = nullptr;
 
+signals:
+    // Each step of a save that changes the password, as it starts.
+    void paso(const QString& texto);
+
 private:
     // Writes the row; false when the database refused it (already reported).
     bool aplicar();

@@ -121,8 +121,7 @@ void comprobarConexion(Connection& conexion) {
 }
 
 QString motivo(const DbError& error) {
-    if (error.text().contains(platform::lostConnectionText()) ||
-        Connection::saysLost(error.text()))
+    if (error.text().contains(platform::lostConnectionText()) || Connection::saysLost(error.text()))
         return QStringLiteral("se perdió la conexión con el servidor de base de datos (se "
                               "reinició o se cortó la red)");
     return error.text();

@@ -1664,13 +1664,24 @@ int DataSet::applyUpdates(int maxErrors) {
                       QStringLiteral("Unable to resolve record: no table to update"));
     QSqlDatabase db;
     try {
-        // A server that cannot be reached is told like any other failure:
-        // the changes stay pending for the next try.
-        connection_->ensureConnected();
-        db = connection_->database();
-        checkColumnLimits();
-        if (!db.transaction())
-            throw DbError(DbError::Kind::Apply, errorText(db.lastError()));
+        // Nothing is written before the transaction starts: an attachment
+        // found lost until then (server restarted, network cut) is made
+        // again, once. A server that cannot be reached is told like any
+        // other failure, and the changes stay pending for the next try.
+        for (int attempt = 0;; ++attempt) {
+            connection_->ensureConnected();
+            db = connection_->database();
+            try {
+                checkColumnLimits();
+                if (db.transaction())
+                    break;
+                throw DbError(DbError::Kind::Apply, errorText(db.lastError()));
+            } catch (const DbError& error) {
+                if (attempt == 0 && connection_->lost(error.text()))
+                    continue;
+                throw;
+            }
+        }
         try {
             QSqlQuery query(db);
             // Deletions first, so that a key removed and added again can be written.

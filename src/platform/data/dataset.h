@@ -5,13 +5,13 @@
 #include "platform/data/dberror.h"
 
 #include <QObject>
-#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
