@@ -550,7 +550,12 @@ protected:
             p.setPen(line);
             p.drawRect(r.adjusted(0, 0, -1, -1));
             if (c && c->footerSum) {
-                p.setPen(palette().color(QPalette::ButtonText));
+                // On a colour of its own the sum is dark or light for it,
+                // whatever the desktop's palette.
+                const bool propio = c->footerColor.isValid();
+                p.setPen(!propio                            ? palette().color(QPalette::ButtonText)
+                         : c->footerColor.lightness() > 128 ? QColor(Qt::black)
+                                                            : QColor(Qt::white));
                 p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
                            grid_->footerText(c->field));
             }
@@ -829,6 +834,9 @@ int DataGrid::smallestWidth(const GridColumn* c, int field) const {
     return showsWhole(field) ? std::max(own, neededWidth(field)) : own;
 }
 
+// Measured over every row held, not only those the filter lets through: a
+// filter that hides every row must not leave a column too narrow for its
+// values once they show again.
 int DataGrid::contentWidth(int field) const {
     if (!dataSet_ || !dataSet_->isOpen() || field < 0 || field >= dataSet_->fieldCount())
         return 0;
@@ -840,28 +848,15 @@ int DataGrid::contentWidth(int field) const {
     if (const auto known = contentWidths_.constFind(field); known != contentWidths_.cend())
         return *known;
     const FieldDef& def = dataSet_->field(field);
-    const int rows = dataSet_->rowCount();
-    QList<int> candidates; // rows whose display text may be the widest
-    if (def.kind == FieldKind::Float) {
+    const int rows = dataSet_->storedRowCount();
+    QList<int> candidates; // stored rows whose display text may be the widest
+    if (def.isNumber()) {
         int low = -1, high = -1;
         double lowValue = 0, highValue = 0;
         for (int r = 0; r < rows; ++r) {
-            if (dataSet_->isNullAt(r, field))
+            if (dataSet_->storedIsNull(r, field))
                 continue;
-            const double v = dataSet_->valueAt(r, field).toDouble();
-            if (low < 0 || v < lowValue)
-                low = r, lowValue = v;
-            if (high < 0 || v > highValue)
-                high = r, highValue = v;
-        }
-        candidates << low << high;
-    } else if (def.isNumber()) {
-        int low = -1, high = -1;
-        qint64 lowValue = 0, highValue = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (dataSet_->isNullAt(r, field))
-                continue;
-            const qint64 v = dataSet_->scaledAt(r, field);
+            const double v = dataSet_->storedNumber(r, field);
             if (low < 0 || v < lowValue)
                 low = r, lowValue = v;
             if (high < 0 || v > highValue)
@@ -871,22 +866,32 @@ int DataGrid::contentWidth(int field) const {
     } else if (showsWhole(field)) {
         // Dates and times: a fixed notation; a few values stand for all.
         for (int r = 0; r < rows && candidates.size() < 8; ++r)
-            if (!dataSet_->isNullAt(r, field))
+            if (!dataSet_->storedIsNull(r, field))
                 candidates << r;
     } else if (def.isText()) {
         std::vector<std::pair<qsizetype, int>> longest; // length, row
         for (int r = 0; r < std::min(rows, kTextSampleRows); ++r)
-            longest.emplace_back(dataSet_->textAt(r, field).size(), r);
+            longest.emplace_back(dataSet_->storedText(r, field).size(), r);
         const auto keep = std::min<std::ptrdiff_t>(kTextCandidates, std::ssize(longest));
         std::partial_sort(longest.begin(), longest.begin() + keep, longest.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
         for (std::ptrdiff_t i = 0; i < keep; ++i)
             candidates << longest[i].second;
     }
+    const GridColumn* c = columnForField(field);
+    const bool formatted = c && !c->displayFormat.isEmpty() && def.isNumber();
     int width = 0;
-    for (int r : candidates)
-        if (r >= 0)
-            width = std::max(width, cellWidth(displayText(r, field)));
+    for (int r : candidates) {
+        if (r < 0)
+            continue;
+        QString text = dataSet_->storedText(r, field);
+        if (formatted && !dataSet_->storedIsNull(r, field))
+            text = formatDecimal(c->displayFormat,
+                                 def.kind == FieldKind::Float
+                                     ? QString::number(dataSet_->storedNumber(r, field), 'f', 6)
+                                     : text);
+        width = std::max(width, cellWidth(text));
+    }
     if (!showsWhole(field))
         width = std::min(width, fontMetrics().averageCharWidth() * kTextCapChars);
     contentWidths_.insert(field, width);
