@@ -4,6 +4,8 @@
 #include "platform/data/dataset.h"
 #include "users/catalogo.h"
 
+#include <QRegularExpression>
+
 namespace seguridad {
 
 namespace {
@@ -121,17 +123,15 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
         EnCompania& en = enCompania(accesos, compania, vistos, f.codigo);
         if (f.clase == 'U') {
             en.fila = true;
-            en.sucursal = f.datos.toInt();
+            en.sucursal = f.numero;
         } else if (f.clase == 'D') {
-            for (qsizetype i = 0; i + 3 <= f.datos.size(); i += 3)
-                conceder(en, f.modulo, f.datos.mid(i, 3).toInt());
+            conceder(en, f.modulo, f.numero);
         } else if (f.clase == 'R') {
-            const int numero = f.datos.left(3).toInt();
-            if (decididas.contains({f.codigo, {f.modulo, numero}}))
+            if (decididas.contains({f.codigo, {f.modulo, f.numero}}))
                 continue;
-            decididas.insert({f.codigo, {f.modulo, numero}});
-            if (f.datos.endsWith(QLatin1Char('S')))
-                conceder(en, f.modulo, numero);
+            decididas.insert({f.codigo, {f.modulo, f.numero}});
+            if (f.si)
+                conceder(en, f.modulo, f.numero);
         }
     }
     // Codes that only have rows denying everything add nothing to show.
@@ -141,62 +141,45 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
 
 QString sentenciaIndice() {
     return QStringLiteral(
-        "select count(*) from rdb$indices i "
+        "select (select count(*) from rdb$indices i "
         "join rdb$index_segments s0 on s0.rdb$index_name = i.rdb$index_name "
         "and s0.rdb$field_position = 0 and s0.rdb$field_name = 'USER_COD' "
         "join rdb$index_segments s1 on s1.rdb$index_name = i.rdb$index_name "
         "and s1.rdb$field_position = 1 and s1.rdb$field_name = 'ACUS_MODULO' "
         "where i.rdb$relation_name = 'ACCESO_USUARIO' and coalesce(i.rdb$index_inactive, 0) = 0 "
-        "and coalesce(i.rdb$index_type, 0) = 0");
+        "and coalesce(i.rdb$index_type, 0) = 0), "
+        "(select trim(cs.rdb$character_set_name) from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
+        "where rf.rdb$relation_name = 'ACCESO_USUARIO' and rf.rdb$field_name = 'ACUS_SI') "
+        "from rdb$database");
 }
 
-QString sentenciaCompania(bool conIndice) {
-    // The users' rows come first ('U', the branch in DATOS).
+QString sentenciaCompania(bool conIndice, const QString& juego) {
+    // One round trip: the users' rows ('U', the branch as the number), then
+    // the rights. The scan of the rights table is the server's work: the
+    // literal is given in the column's character set, so that no value is
+    // converted to compare it (a third less time than a plain 'S').
+    static const QRegularExpression nombre(QStringLiteral("^[A-Z0-9_]+$"));
+    const QString si = nombre.match(juego).hasMatch() && juego != QLatin1String("NONE")
+                           ? QStringLiteral("_%1 'S'").arg(juego)
+                           : QStringLiteral("'S'");
     static const QString usuarios = QStringLiteral(
-        "EXECUTE BLOCK RETURNS (CLASE CHAR(1), CODIGO VARCHAR(31), MODULO VARCHAR(31), "
-        "DATOS VARCHAR(3000)) AS\n"
-        "DECLARE U VARCHAR(31);\n"
-        "DECLARE M VARCHAR(31);\n"
-        "DECLARE O INTEGER;\n"
-        "DECLARE S CHAR(1);\n"
-        "BEGIN\n"
-        "  CLASE = 'U';\n"
-        "  FOR SELECT USER_COD, SUCU_ID FROM USUARIO INTO :CODIGO, :DATOS DO SUSPEND;\n");
+        "SELECT 'U' AS CLASE, USER_COD AS CODIGO, '' AS MODULO, SUCU_ID AS NUMERO, '' AS SI "
+        "FROM USUARIO\nUNION ALL\n");
     // With the index: only the granted rows that are the first of their
-    // option (a look-up each), sorted and sent as one row per user and
-    // module ('D'), the option numbers packed three digits each. A tenth of
-    // the rows are granted: this reads them and sends a row per module.
-    static const QString porModulo = QStringLiteral(
-        "  CLASE = 'D';\n"
-        "  CODIGO = NULL;\n"
-        "  FOR SELECT A.USER_COD, A.ACUS_MODULO, A.ACUS_OPCION FROM ACCESO_USUARIO A\n"
-        "      WHERE A.ACUS_SI = 'S' AND NOT EXISTS (SELECT 1 FROM ACCESO_USUARIO B\n"
-        "        WHERE B.USER_COD = A.USER_COD AND B.ACUS_MODULO = A.ACUS_MODULO\n"
-        "        AND B.ACUS_OPCION = A.ACUS_OPCION AND B.RDB$DB_KEY < A.RDB$DB_KEY)\n"
-        "      ORDER BY A.USER_COD, A.ACUS_MODULO\n"
-        "      INTO :U, :M, :O DO\n"
-        "  BEGIN\n"
-        "    IF (CODIGO IS DISTINCT FROM U OR MODULO IS DISTINCT FROM M) THEN\n"
-        "    BEGIN\n"
-        "      IF (CODIGO IS NOT NULL) THEN SUSPEND;\n"
-        "      CODIGO = U; MODULO = M; DATOS = '';\n"
-        "    END\n"
-        "    DATOS = DATOS || LPAD(O, 3, '0');\n"
-        "  END\n"
-        "  IF (CODIGO IS NOT NULL) THEN SUSPEND;\n"
-        "END");
-    // Without it, every row in stored order ('R'): the first row of each
-    // option is told apart on this side.
-    static const QString cadaFila = QStringLiteral(
-        "  CLASE = 'R';\n"
-        "  FOR SELECT USER_COD, ACUS_MODULO, ACUS_OPCION, ACUS_SI FROM ACCESO_USUARIO\n"
-        "      INTO :CODIGO, :MODULO, :O, :S DO\n"
-        "  BEGIN\n"
-        "    DATOS = LPAD(O, 3, '0') || COALESCE(S, 'N');\n"
-        "    SUSPEND;\n"
-        "  END\n"
-        "END");
-    return usuarios + (conIndice ? porModulo : cadaFila);
+    // option (a look-up each, through the index): a tenth of the rows.
+    const QString primeras =
+        QStringLiteral(
+            "SELECT 'D', A.USER_COD, A.ACUS_MODULO, A.ACUS_OPCION, '' FROM ACCESO_USUARIO A\n"
+            "WHERE A.ACUS_SI = %1 AND NOT EXISTS (SELECT 1 FROM ACCESO_USUARIO B\n"
+            "  WHERE B.USER_COD = A.USER_COD AND B.ACUS_MODULO = A.ACUS_MODULO\n"
+            "  AND B.ACUS_OPCION = A.ACUS_OPCION AND B.RDB$DB_KEY < A.RDB$DB_KEY)")
+            .arg(si);
+    // Without it, every row in stored order ('R').
+    static const QString todas = QStringLiteral(
+        "SELECT 'R', USER_COD, ACUS_MODULO, ACUS_OPCION, ACUS_SI FROM ACCESO_USUARIO");
+    return usuarios + (conIndice ? primeras : todas);
 }
 
 } // namespace seguridad

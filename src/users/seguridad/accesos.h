@@ -71,26 +71,29 @@ struct Accesos {
 // Reads the users, the companies and the grants from the general database.
 Accesos leerGeneral(platform::Connection& general);
 
-// What one company's database holds, read by the statement of
-// sentenciaCompania(): fills `compania` (rows, granted rights) for the
-// users and grants already in `accesos`.
+// What one company's database holds, a row of the statement of
+// sentenciaCompania() each.
 struct FilaCompania {
-    char clase = 0; // 'U' a user's row, 'D' granted options of a module
+    char clase = 0; // 'U' a user's row, 'D' a granted option, 'R' any stored row
     QString codigo;
-    QString modulo;
-    QString datos; // 'U': the branch; 'D': option numbers, 3 digits each
+    QString modulo;  // 'D', 'R'
+    int numero = 0;  // 'U': the branch; 'D', 'R': the option's number
+    bool si = false; // 'R': the row says "S"
 };
+// Fills `compania` (rows, granted rights) for the users and grants already
+// in `accesos`.
 void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
                        const QList<FilaCompania>& filas);
 
-// The statement that reads a company: its users' rows, then per user and
-// module the numbers of the options whose first stored row says "S" (the
-// rule the rights editor reads them by). `conIndice` when the company has an
-// index on ACCESO_USUARIO's code and module (see indiceAccesos()): without
-// it the first row of each option is told apart on this side.
-QString sentenciaCompania(bool conIndice);
-// Whether a company's ACCESO_USUARIO has an index whose first columns are
-// the code and the module, which the statement's look-ups need.
+// The statement that reads a company: its users' rows, then the options
+// whose first stored row says "S" (the rule the rights editor reads them
+// by). `conIndice` when the company has an index on ACCESO_USUARIO's code
+// and module (sentenciaIndice()): without it every row is read and the
+// first one of each option is told apart on this side.
+// `juego` is ACUS_SI's character set.
+QString sentenciaCompania(bool conIndice, const QString& juego);
+// One row: how many indexes of ACCESO_USUARIO begin with the code and the
+// module (the statement's look-ups need one), and ACUS_SI's character set.
 QString sentenciaIndice();
 
 } // namespace seguridad

@@ -63,22 +63,25 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
         conexion.setPasswordSource([this] { return clave_; });
         conexion.connect();
         bool conIndice = false;
+        QString juego;
         {
             DataSet indice(QStringLiteral("CIndice"), &conexion);
             indice.setCommandText(sentenciaIndice());
             indice.open();
             conIndice = indice.valueAt(0, 0).toInt() > 0;
+            juego = indice.textAt(0, 1);
         }
         QList<FilaCompania> filas;
         {
             DataSet datos(QStringLiteral("CAccesos"), &conexion);
-            datos.setCommandText(sentenciaCompania(conIndice));
+            datos.setCommandText(sentenciaCompania(conIndice, juego));
             datos.open();
             filas.reserve(datos.rowCount());
             for (int r = 0; r < datos.rowCount(); ++r) {
                 const QString clase = datos.textAt(r, 0);
                 filas.append({clase.isEmpty() ? char(0) : char(clase[0].unicode()),
-                              datos.textAt(r, 1), datos.textAt(r, 2), datos.textAt(r, 3)});
+                              datos.textAt(r, 1), datos.textAt(r, 2), datos.valueAt(r, 3).toInt(),
+                              datos.textAt(r, 4) == QLatin1String("S")});
             }
         }
         completarCompania(accesos_, compania, filas);
