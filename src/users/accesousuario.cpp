@@ -13,6 +13,7 @@
 #include "users/listasderechos.h"
 #include "users/operaciones.h"
 #include "users/reporteaccesos.h"
+#include "users/seguridad/reglas.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -217,6 +218,11 @@ void Tfaccesousuario::construir() {
     cambios->addWidget(SpeedButton9);
     cambios->addWidget(SpeedButton10);
     columna->addLayout(cambios);
+    // The incompatibility rules the tree as it stands breaks.
+    LIncompatible = comun::nombrado(new QLabel(this), "LIncompatible");
+    LIncompatible->setWordWrap(true);
+    LIncompatible->hide();
+    columna->addWidget(LIncompatible);
 
     auto* Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -400,6 +406,7 @@ void Tfaccesousuario::abrir() {
 
     abrirPerfil();
     abrirAgencias();
+    leerReglas();
     lea_opciones_user(usuario_);
 }
 
@@ -500,6 +507,36 @@ QList<usuarios::Diferencia> Tfaccesousuario::pendientes() const {
 
 void Tfaccesousuario::actualizarPendientes() {
     LPendientes->setText(usuarios::textoPendientes(usuarios::balance(pendientes())));
+    const QString incompatible = textoIncompatible();
+    LIncompatible->setText(incompatible);
+    LIncompatible->setVisible(!incompatible.isEmpty());
+}
+
+seguridad::Opciones Tfaccesousuario::opcionesArbol() const {
+    seguridad::Opciones opciones;
+    for (qsizetype i = 0; i < nodos_.size(); ++i)
+        if (concedida(nodos_[i]))
+            opciones.set(size_t(i));
+    return opciones;
+}
+
+QString Tfaccesousuario::textoIncompatible() const {
+    if (!errorReglas_.isEmpty())
+        return QStringLiteral("No se pudieron leer las reglas de incompatibilidad: ") +
+               errorReglas_;
+    const seguridad::Opciones arbol = opcionesArbol();
+    return seguridad::textoIncompatible(reglas_, seguridad::reglasRotas(reglas_, arbol), arbol);
+}
+
+// The incompatibility rules, when the general database keeps them; a
+// failure to read them is said on the line and the editor goes on.
+void Tfaccesousuario::leerReglas() {
+    try {
+        if (seguridad::hayTablasDeReglas(sesion_.orvilex))
+            reglas_ = seguridad::leerReglas(sesion_.orvilex);
+    } catch (const platform::DbError& error) {
+        errorReglas_ = error.text();
+    }
 }
 
 void Tfaccesousuario::TreeView1Change(QTreeWidgetItem* actual) {
@@ -513,6 +550,15 @@ void Tfaccesousuario::TreeView1Change(QTreeWidgetItem* actual) {
 }
 
 void Tfaccesousuario::SpeedButton1Click() {
+    // A tree that breaks a rule is saved only when the administrator says so.
+    const seguridad::Opciones arbol = opcionesArbol();
+    if (const QList<int> rotas = seguridad::reglasRotas(reglas_, arbol); !rotas.isEmpty()) {
+        if (!platform::Dialogs::instance().confirm(
+                this, QStringLiteral("%1 quedará con opciones incompatibles. %2. ¿Grabar de todos "
+                                     "modos?")
+                          .arg(usuario_, seguridad::textoIncompatible(reglas_, rotas, arbol))))
+            return;
+    }
     // The profile first: its row is found by the values it was read with,
     // which the branch update below would change.
     if (conPerfil_) {

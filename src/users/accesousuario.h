@@ -1,6 +1,7 @@
 #pragma once
 
 #include "users/diferencias.h"
+#include "users/seguridad/reglas.h"
 
 #include <QDialog>
 #include <QHash>
@@ -79,6 +80,7 @@ public:
     QLabel* Panel5 = nullptr;                 // connecting
     QLabel* LEfecto = nullptr;                // what the copy would do
     QLabel* LPendientes = nullptr;            // what F2 would change
+    QLabel* LIncompatible = nullptr;          // the rules the tree breaks
     QToolButton *SpeedButton1 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
                 *SpeedButton3 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr;
 
@@ -103,6 +105,11 @@ private:
     void abrirAgencias();
     void TreeView1Change(QTreeWidgetItem* actual);
     void actualizarPendientes();
+    void leerReglas();
+    // The options the tree grants, a bit each in catalogue order.
+    seguridad::Opciones opcionesArbol() const;
+    // "Incompatible: ..." for the tree as it stands; empty when it breaks no rule.
+    QString textoIncompatible() const;
     static void ponerEstado(QTreeWidgetItem* item, int estado);
 
     Sesion& sesion_;
@@ -115,4 +122,6 @@ private:
     usuarios::Estados guardados_;    // the same per option
     // Name and administrator flag of each user of the general database.
     QHash<QString, QPair<QString, QString>> generales_;
+    QList<seguridad::Regla> reglas_; // incompatibility rules of the general database
+    QString errorReglas_;            // why they could not be read
 };

@@ -3,6 +3,7 @@
 // company connection back on the working company.
 #include "apoyo.h"
 #include "common/salidagrilla.h"
+#include "common/tablaspropias.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "session/sesion.h"
@@ -12,6 +13,7 @@
 #include "users/accesousuario.h"
 #include "users/listasderechos.h"
 #include "users/reporteaccesos.h"
+#include "users/seguridad/reglas.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -598,6 +601,34 @@ private slots:
         w->llenarLookupUsuarios(&desde);
         QVERIFY(desde.findText("CAJERO") >= 0);
         QCOMPARE(desde.currentIndex(), -1);
+    }
+
+    // With an incompatibility rule stored, the line under the pending
+    // changes says when the tree breaks it, and F2 asks before saving.
+    void incompatibleSeDiceYSePregunta() {
+        const comun::TablasPropias propias("general");
+        propias.crear(p->orvilex, propias.faltan(p->orvilex));
+        seguridad::Regla regla{0, "Compras y pagos", "", {{{"COMPRAS", 0}}, {{"BANCOS", 1}}}};
+        seguridad::grabarRegla(p->orvilex, regla, "SYSDBA");
+        auto quitar = qScopeGuard([&] { seguridad::borrarRegla(p->orvilex, regla.id); });
+        usuario("TINCOMP", {"001"});
+        derechos("001", "TINCOMP", {"COMPRAS|0|S"});
+        auto w = abrir("TINCOMP", "001");
+        QVERIFY(w->LIncompatible->isHidden());
+        voltear(*w, "BANCOS", "Cuentas", "Buscar");
+        QVERIFY(w->LIncompatible->isVisible());
+        QCOMPARE(w->LIncompatible->text(),
+                 QString("Incompatible: Compras y pagos (COMPRAS 1 / BANCOS 1)"));
+        FakeDialogs::actual().respuestas.enqueue(false);
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QVERIFY(FakeDialogs::actual().textos().value(0).startsWith(
+            "TINCOMP quedará con opciones incompatibles."));
+        QVERIFY(w->isVisible());
+        QCOMPARE(guardados("001", "TINCOMP"), QStringList{"COMPRAS|0|S"});
+        FakeDialogs::actual().respuestas.enqueue(true);
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(guardados("001", "TINCOMP").size(), 727);
     }
 };
 

@@ -11,11 +11,27 @@
 #include "support/servidor.h"
 #include "support/testmain.h"
 #include "users/catalogo.h"
+#include "users/seguridad/arbolopciones.h"
 #include "users/seguridad/consultas.h"
 #include "users/seguridad/lectura.h"
+#include "users/seguridad/paginamatriz.h"
+#include "users/seguridad/paginaquien.h"
+#include "users/seguridad/paginareglas.h"
+#include "users/seguridad/regla.h"
 #include "users/seguridad/reglas.h"
+#include "users/seguridad/ventana.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace seguridad;
 
@@ -271,5 +287,143 @@ private slots:
     }
 };
 
+// The window, as the administrator uses it: it reads every company when
+// it opens, answers from memory, keeps the rules in tables it makes only
+// with consent, and exports a company in a form a spreadsheet opens.
+class TstVentanaSeguridad : public QObject {
+    Q_OBJECT
+    QString ubicacion;
+    std::unique_ptr<Sesion> p;
+    std::unique_ptr<Tfseguridad> w;
+
+    static int opcion(const QString& modulo, int numero) {
+        return opcionesDe(modulo, numero).value(0, -1);
+    }
+    static QStringList columna(const Lista& lista, const char* campo) {
+        QStringList valores;
+        for (int r = 0; r < lista.datos->rowCount(); ++r)
+            valores << lista.datos->textAt(r, lista.datos->fieldIndex(campo));
+        return valores;
+    }
+
+private slots:
+    void initTestCase() {
+        ubicacion = ServidorPrueba::instancia().crearDatos();
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('SGV', 'Ventana', 'N');"
+                   "insert into compania_usuario values ('002', 'SGV'); commit;");
+        apoyo::sql(ubicacion, "002/contabil.fdb",
+                   "insert into usuario (user_cod) values ('SGV');"
+                   "insert into acceso_usuario values ('SGV', 'COMPRAS', 0, 'S');"
+                   "insert into acceso_usuario values ('SGV', 'BANCOS', 1, 'S'); commit;");
+        p = apoyo::sesionAdministrador(ubicacion);
+        w = std::make_unique<Tfseguridad>(*p, nullptr);
+        QSignalSpy leido(w.get(), &Tfseguridad::leido);
+        w->show();
+        QVERIFY(leido.wait(20000));
+    }
+    void cleanupTestCase() { w.reset(); }
+    void init() { FakeDialogs::actual().limpiar(); }
+
+    void leeTodasLasCompanias() {
+        QVERIFY(w->Panel3->isHidden());
+        QVERIFY2(w->LResumen->text().contains("3 compañías leídas"),
+                 qPrintable(w->LResumen->text()));
+        QCOMPARE(w->Paginas->count(), 4);
+    }
+
+    void quienPuedeDesdeElArbol() {
+        w->Paginas->setCurrentWidget(w->quien);
+        w->quien->Arbol->EBuscar->setText("Artículos");
+        const int o = opcion("COMPRAS", 0);
+        const QList<QTreeWidgetItem*> items = w->quien->Arbol->TreeView1->findItems(
+            catalogo::opciones()[o].titulo, Qt::MatchRecursive);
+        QTreeWidgetItem* elegido = nullptr;
+        for (QTreeWidgetItem* i : items)
+            if (i->data(0, Qt::UserRole).toInt() == o)
+                elegido = i;
+        QVERIFY(elegido);
+        QVERIFY(!elegido->isHidden());
+        w->quien->Arbol->TreeView1->setCurrentItem(elegido);
+        QVERIFY(columna(w->quien->quien, "CODIGO").contains("SGV"));
+        QVERIFY(w->quien->quien.resumen->text().contains("COMPRAS, opción 0"));
+        // By user: every option of SGV, company by company.
+        w->quien->RUsuario->setChecked(true);
+        w->quien->Usua->setCurrentIndex(w->quien->Usua->findData("SGV"));
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QCOMPARE(columna(w->quien->que, "MODULO"), (QStringList{"COMPRAS", "BANCOS"}));
+        QCOMPARE(columna(w->quien->porModulo, "COMPANIA"), (QStringList{"002", "002"}));
+        w->quien->ROpcion->setChecked(true);
+    }
+
+    void matrizYSusOpciones() {
+        w->Paginas->setCurrentWidget(w->matriz);
+        w->matriz->Compania->setCurrentIndex(w->matriz->Compania->findData("002"));
+        QVERIFY(w->matriz->matriz.datos->locate({"CODIGO"}, {"SGV"}));
+        QCOMPARE(w->matriz->matriz.datos->value("TOTAL").toInt(), 2);
+        alAbrirModal("fopcionesusuario", [](QWidget* d) {
+            auto* v = static_cast<Tfopcionesusuario*>(d);
+            QVERIFY(v->opciones.resumen->text().startsWith("2 de 727 opciones permitidas"));
+            QTest::keyClick(v, Qt::Key_Escape);
+        });
+        QTest::keyClick(w->matriz->matriz.grilla, Qt::Key_Return);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The company's export read back by Python's csv module: a row per user
+    // with access and option, with its state.
+    void exportarUnaCompania() {
+        w->Paginas->setCurrentWidget(w->matriz);
+        w->matriz->Compania->setCurrentIndex(w->matriz->Compania->findData("002"));
+        QTemporaryDir carpeta;
+        const QString archivo = carpeta.filePath("accesos.csv");
+        FakeDialogs::actual().guardar.enqueue({archivo, 1});
+        QTest::keyClick(w.get(), Qt::Key_F3);
+        QProcess python;
+        python.start("python3", {"-c",
+                                 "import csv,sys\n"
+                                 "filas=list(csv.reader(open(sys.argv[1],encoding='cp1252')))\n"
+                                 "print(filas[0][1], len(filas)-1, "
+                                 "sum(1 for f in filas if f[1]=='SGV' and f[7]=='Sí'))",
+                                 archivo});
+        python.waitForFinished();
+        const QStringList salida = QString::fromUtf8(python.readAllStandardOutput()).split(' ');
+        QCOMPARE(salida.value(0), QString("Código"));
+        int conAcceso = 0;
+        for (const EnCompania& en : w->accesos().companias[1].usuarios)
+            conAcceso += en.conAcceso() ? 1 : 0;
+        QCOMPARE(salida.value(1).toInt(), conAcceso * int(catalogo::opciones().size()));
+        QCOMPARE(salida.value(2).trimmed().toInt(), 2);
+    }
+
+    // F4 on the rules asks before making the console's tables; the rule is
+    // defined in its dialog and broken by SGV in 002.
+    void reglaNuevaEIncumplimiento() {
+        w->Paginas->setCurrentWidget(w->reglas);
+        FakeDialogs::actual().respuestas.enqueue(true);
+        alAbrirModal("fregla", [](QWidget* d) {
+            auto* r = static_cast<Tfregla*>(d);
+            r->ENombre->setText("Compras y pagos");
+            static_cast<ArbolOpciones*>(r->Lados->widget(0))->marcar({opcion("COMPRAS", 0)});
+            static_cast<ArbolOpciones*>(r->Lados->widget(1))->marcar({opcion("BANCOS", 1)});
+            QTest::keyClick(r, Qt::Key_F2);
+        });
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QVERIFY(FakeDialogs::actual().textos().value(0).contains("MANT_REGLAS"));
+        QCOMPARE(columna(w->reglas->lista, "NOMBRE"), QStringList{"Compras y pagos"});
+        QCOMPARE(columna(w->reglas->lista, "LADOS"), QStringList{"COMPRAS 1 / BANCOS 1"});
+        QVERIFY(columna(w->incompatibilidades->usuarios, "CODIGO").contains("SGV"));
+        QCOMPARE(w->incompatibilidades->usuarios.datos->rowCount(),
+                 int(incumplimientos(w->accesos(), w->reglas->reglas()).size()) -
+                     w->incompatibilidades->administradores.datos->rowCount());
+    }
+
+    void escCierra() {
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+};
+
 TEST_CLASS(TstSeguridad)
+TEST_CLASS(TstVentanaSeguridad)
 #include "tst_seguridad.moc"

@@ -1,0 +1,49 @@
+#include "users/seguridad/listas.h"
+
+#include "common/salidagrilla.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace seguridad {
+
+void Lista::llenar(const QList<QVariantList>& filas, const QString& textoResumen) {
+    datos->loadRows(filas);
+    resumen->setText(textoResumen);
+}
+
+Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
+                 const QString& titulo, const QList<platform::FieldDef>& campos,
+                 const QList<platform::GridColumn>& columnas) {
+    Lista lista;
+    lista.caja = new QWidget(padre);
+    lista.resumen = new QLabel(lista.caja);
+    lista.resumen->setObjectName(QStringLiteral("LResumen") + nombre);
+    lista.resumen->setWordWrap(true);
+    lista.datos = new platform::DataSet(QStringLiteral("Datos") + nombre, nullptr, padre);
+    lista.datos->setFields(campos);
+    lista.datos->createDataSet();
+    lista.grilla = new platform::DataGrid(lista.caja);
+    lista.grilla->setObjectName(nombre);
+    lista.grilla->setDataSet(lista.datos);
+    lista.grilla->setColumns(columnas);
+    lista.grilla->setReadOnly(true);
+    lista.grilla->setFitColumnsToWidth(true);
+    lista.grilla->setFilterRowVisible(true);
+    lista.grilla->setAllowedActions(platform::DataGrid::Copy | platform::DataGrid::SelectAll);
+    lista.salida = new SalidaGrilla(padre, lista.grilla, archivo, ListaTipos::EspanolCinco, titulo);
+    lista.salida->usarMenuEn(lista.grilla);
+    auto* columna = new QVBoxLayout(lista.caja);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(lista.resumen);
+    columna->addWidget(lista.grilla, 1);
+    return lista;
+}
+
+platform::GridColumn columnaDe(const char* campo, int ancho) {
+    platform::GridColumn c{QLatin1String(campo)};
+    c.width = ancho;
+    return c;
+}
+
+} // namespace seguridad

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/data/dataset.h"
+#include "platform/grid/datagrid.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QLabel;
+class QWidget;
+class SalidaGrilla;
+
+namespace seguridad {
+
+// A list of the security window: a summary line over the shared grid (its
+// filter row, sorting, and the pop-up menu that copies, prints and saves it
+// in the five formats), over rows held in memory.
+struct Lista {
+    QWidget* caja = nullptr; // the summary and the grid, for a layout
+    QLabel* resumen = nullptr;
+    platform::DataGrid* grilla = nullptr;
+    platform::DataSet* datos = nullptr;
+    SalidaGrilla* salida = nullptr;
+
+    // Replaces the rows and the summary line.
+    void llenar(const QList<QVariantList>& filas, const QString& textoResumen);
+};
+
+// `nombre` names the grid (and, with a prefix, its summary and data set);
+// `archivo` is the name the save dialog proposes and `titulo` the heading
+// of the printed list.
+Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
+                 const QString& titulo, const QList<platform::FieldDef>& campos,
+                 const QList<platform::GridColumn>& columnas);
+
+// A column at least `ancho` pixels wide (the grid widens it to its values).
+platform::GridColumn columnaDe(const char* campo, int ancho = 0);
+
+} // namespace seguridad

@@ -1,0 +1,150 @@
+#include "users/seguridad/ventana.h"
+
+#include "common/controles.h"
+#include "common/teclas.h"
+#include "platform/ui/guard.h"
+#include "session/sesion.h"
+#include "users/seguridad/lectura.h"
+#include "users/seguridad/paginamatriz.h"
+#include "users/seguridad/paginaquien.h"
+#include "users/seguridad/paginareglas.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace seguridad {
+
+namespace {
+// Company databases read at the same time, each on an attachment of its
+// own: the server scans them in parallel, and a few more would only queue.
+constexpr int kLecturasALaVez = 3;
+} // namespace
+
+Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
+    : QWidget(owner)
+    , sesion_(sesion) {
+    setObjectName(QStringLiteral("fseguridad"));
+    setWindowTitle(QStringLiteral("Seguridad de accesos"));
+    resize(1180, 660);
+    LResumen = comun::nombrado(new QLabel(this), "LResumen");
+    LResumen->setWordWrap(true);
+    Paginas = comun::nombrado(new QTabWidget(this), "Paginas");
+    quien = new PaginaQuien(Paginas);
+    matriz = new PaginaMatriz(Paginas);
+    reglas = new PaginaReglas(sesion_, Paginas);
+    incompatibilidades = new PaginaIncompatibilidades(Paginas);
+    Paginas->addTab(quien, QStringLiteral("¿Quién puede?"));
+    Paginas->addTab(matriz, QStringLiteral("Matriz"));
+    Paginas->addTab(reglas, QStringLiteral("Reglas de incompatibilidad"));
+    Paginas->addTab(incompatibilidades, QStringLiteral("Incompatibilidades"));
+    Panel3 = comun::panelEspera(this, QStringLiteral("Panel3"),
+                                QStringLiteral("Leyendo las compañías..."));
+
+    auto* releer = comun::botonAccion(this, QStringLiteral("SpeedButton5"),
+                                      QStringLiteral("F5: &Leer de nuevo"));
+    auto* salir =
+        comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
+    comun::alPulsar(releer, this, [this] { SpeedButton5Click(); });
+    comun::alPulsar(salir, this, [this] { close(); });
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(releer);
+    barra->addStretch(1);
+    barra->addWidget(salir);
+    auto* columna = new QVBoxLayout(this);
+    columna->addWidget(LResumen);
+    columna->addWidget(Paginas, 1);
+    columna->addLayout(barra);
+
+    connect(reglas, &PaginaReglas::cambiadas, this,
+            [this] { platform::guarded(this, [this] { mostrarIncompatibilidades(); }); });
+    const auto en = [this](QWidget* pagina) { return [this, pagina] { return enPagina(pagina); }; };
+    comun::tablaDeTeclas(
+        this, {{Qt::Key_F5, [this] { SpeedButton5Click(); }},
+               {Qt::Key_Escape, [this] { close(); }},
+               {Qt::Key_F2, [this] { quien->SBConsultarClick(); }, Qt::NoModifier, en(quien)},
+               {Qt::Key_F3, [this] { matriz->SBExportarClick(); }, Qt::NoModifier, en(matriz)},
+               {Qt::Key_F4, [this] { matriz->SBExportarTodasClick(); }, Qt::NoModifier, en(matriz)},
+               {Qt::Key_F4, [this] { reglas->SBNuevaClick(); }, Qt::NoModifier, en(reglas)},
+               {Qt::Key_F6, [this] { reglas->SBModificarClick(); }, Qt::NoModifier, en(reglas)},
+               {Qt::Key_F8, [this] { reglas->SBBorrarClick(); }, Qt::NoModifier, en(reglas)}});
+}
+
+Tfseguridad::~Tfseguridad() = default;
+
+bool Tfseguridad::enPagina(QWidget* pagina) const {
+    return !leyendo() && Paginas->currentWidget() == pagina;
+}
+
+// The first read starts once the window is on screen, so that its waiting
+// panel shows.
+void Tfseguridad::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (leido_)
+        return;
+    leido_ = true;
+    QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { leer(); }); });
+}
+
+void Tfseguridad::SpeedButton5Click() {
+    if (!leyendo())
+        leer();
+}
+
+void Tfseguridad::leer() {
+    Panel3->setText(QStringLiteral("Leyendo los usuarios de la BD general..."));
+    comun::mostrarPanel(Panel3, true);
+    Accesos general;
+    try {
+        general = leerGeneral(sesion_.orvilex);
+    } catch (...) {
+        comun::mostrarPanel(Panel3, false);
+        throw;
+    }
+    const int total = int(general.companias.size());
+    Panel3->setText(QStringLiteral("Leyendo las compañías: 0 de %1...").arg(total));
+    Panel3->adjustSize();
+    lectura_ = std::make_unique<LecturaAccesos>(sesion_, std::move(general), kLecturasALaVez);
+    connect(lectura_.get(), &LecturaAccesos::avance, this, [this](int leidas, int todas) {
+        Panel3->setText(
+            QStringLiteral("Leyendo las compañías: %1 de %2...").arg(leidas).arg(todas));
+    });
+    connect(lectura_.get(), &LecturaAccesos::terminada, this,
+            [this] { platform::guarded(this, [this] { alTerminar(); }); });
+}
+
+void Tfseguridad::alTerminar() {
+    accesos_ = lectura_->accesos();
+    // The reader goes once its signal has returned.
+    lectura_.release()->deleteLater();
+    comun::mostrarPanel(Panel3, false);
+    int sinAbrir = 0;
+    QStringList cuales;
+    for (const CompaniaAccesos& c : accesos_.companias)
+        if (!c.leida()) {
+            ++sinAbrir;
+            cuales << c.codigo;
+        }
+    LResumen->setText(QStringLiteral("%1 usuarios de la suite, %2 compañías leídas%3.")
+                          .arg(accesos_.usuarios.size())
+                          .arg(accesos_.companias.size() - sinAbrir)
+                          .arg(sinAbrir == 0
+                                   ? QString()
+                                   : QStringLiteral("; no se pudieron leer: %1 (su motivo en la "
+                                                    "lista de compañías)")
+                                         .arg(cuales.join(QStringLiteral(", ")))));
+    reglas->leer();
+    quien->mostrar(&accesos_);
+    matriz->mostrar(&accesos_);
+    mostrarIncompatibilidades();
+    emit leido();
+}
+
+void Tfseguridad::mostrarIncompatibilidades() {
+    incompatibilidades->mostrar(accesos_, reglas->reglas());
+}
+
+} // namespace seguridad
