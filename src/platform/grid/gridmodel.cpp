@@ -1,49 +1,12 @@
 #include "platform/grid/gridmodel.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/fieldcodec.h"
 #include "platform/grid/displayformat.h"
 #include "platform/grid/filterterm.h"
 #include "platform/ui/guard.h"
 
-#include <QDate>
-
 namespace platform {
-
-namespace {
-// Typed text into a field's value; a text that is not one is refused.
-QVariant fieldValueFromText(const FieldDef& f, const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() && !f.isText())
-        return QVariant();
-    bool ok = true;
-    QVariant v;
-    switch (f.kind) {
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-        v = t.toLongLong(&ok);
-        break;
-    case FieldKind::Float:
-        v = t.toDouble(&ok);
-        break;
-    case FieldKind::Numeric:
-        t.toDouble(&ok);
-        v = t;
-        break;
-    case FieldKind::Date: {
-        const QDate d = QDate::fromString(t, fieldDateFormat());
-        ok = d.isValid();
-        v = d;
-        break;
-    }
-    default:
-        return text;
-    }
-    if (!ok)
-        throw DbError(DbError::Kind::Client,
-                      QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, f.name));
-    return v;
-}
-} // namespace
 
 GridModel::GridModel(QObject* parent)
     : DataSetModel(nullptr, parent) {}
