@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +28,18 @@ class TstPrincipal : public QObject {
     QTemporaryDir carpeta;
 
     static QMenu* menuVentana(Tfprincipal& p) { return p.findChild<QMenu*>("Ventana1"); }
+
+    // Whether a process has its own handler for a signal: its bit in the
+    // "SigCgt" mask of /proc/<pid>/status.
+    static bool atiende(qint64 pid, int senal) {
+        QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!estado.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& linea : estado.readAll().split('\n'))
+            if (linea.startsWith("SigCgt:"))
+                return (linea.mid(7).trimmed().toULongLong(nullptr, 16) >> (senal - 1)) & 1;
+        return false;
+    }
 
     static QStringList textosVentana(Tfprincipal& p) {
         QMenu* menu = menuVentana(p);
@@ -172,7 +185,9 @@ private slots:
         programa.setProcessEnvironment(entorno);
         programa.start(PROGRAMA, {});
         QVERIFY(programa.waitForStarted());
-        QTest::qWait(1500); // up to the login dialog
+        // Once the program catches the signal (it then ends on it even before
+        // its login dialog shows).
+        QTRY_VERIFY_WITH_TIMEOUT(atiende(programa.processId(), senal), 20000);
         ::kill(programa.processId(), senal);
         QVERIFY(programa.waitForFinished(10000));
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
