@@ -17,6 +17,10 @@ using platform::GridColumn;
 
 namespace herramientas {
 
+QString sentenciaProcedimientos() {
+    return QStringLiteral("SELECT * FROM PROCEDIMIENTOS_USUARIO");
+}
+
 QString sentenciaProcedimiento(const QString& procedimiento, const QString& desde,
                                const QString& hasta, const QStringList& titulos,
                                const QStringList& valores) {

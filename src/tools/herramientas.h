@@ -20,6 +20,9 @@ namespace herramientas {
 
 // ---- user procedures
 
+// The registered procedures (PROCEDIMIENTOS_USUARIO), every column.
+QString sentenciaProcedimientos();
+
 // "select * from SP('desde','hasta','p1',...)": the dates as given, then the
 // value of every parameter that has a caption, in order; each value quoted
 // with inner quotes doubled.
