@@ -166,6 +166,8 @@ private slots:
         QCOMPARE(configuraciones, 1);
         QCOMPARE(p.mdiArea()->activeSubWindow()->widget()->objectName(), QString("fconfiguracion"));
         QVERIFY(p.mdiArea()->activeSubWindow()->isMaximized());
+        // It fills the area without border or caption buttons.
+        QVERIFY(p.mdiArea()->activeSubWindow()->windowFlags() & Qt::FramelessWindowHint);
     }
 
     // A request to end (session manager, kill) closes the program cleanly,
