@@ -31,6 +31,33 @@ void putDate(ExportSource::Value& v, ExportSource::Type type, const QDate& date,
                (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
 }
 
+// A cell's value as a spreadsheet takes it: numbers as numbers, dates and
+// timestamps as serials, anything else as its text.
+void putValue(ExportSource::Value& v, const QVariant& data) {
+    switch (data.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v.type = ExportSource::Type::Number;
+        v.number = data.toDouble();
+        break;
+    case QMetaType::QDate:
+        putDate(v, ExportSource::Type::Date, data.toDate());
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = data.toDateTime();
+        putDate(v, ExportSource::Type::DateTime, dt.date(), dt.time());
+        break;
+    }
+    default:
+        v.type = ExportSource::Type::Text;
+        break;
+    }
+}
+
 QString oneLine(QString text) {
     for (QChar& c : text)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
@@ -67,37 +94,13 @@ ExportSource::Value DataSetExportSource::value(int row, int column) const {
     Value v;
     if (dataSet_.isNullAt(r, f))
         return v;
-    const FieldDef& def = dataSet_.field(f);
     v.text = dataSet_.textAt(r, f);
-    switch (def.kind) {
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
+    if (dataSet_.field(f).isNumber()) {
+        // Exact decimals as the nearest double, not through their text.
         v.type = Type::Number;
-        v.number = double(dataSet_.scaledAt(r, f));
-        break;
-    case FieldKind::Numeric: {
-        v.type = Type::Number;
-        double scale = 1;
-        for (int i = 0; i < def.scale; ++i)
-            scale *= 10;
-        v.number = double(dataSet_.scaledAt(r, f)) / scale;
-        break;
-    }
-    case FieldKind::Float:
-        v.type = Type::Number;
-        v.number = dataSet_.valueAt(r, f).toDouble();
-        break;
-    case FieldKind::Date:
-        putDate(v, Type::Date, dataSet_.valueAt(r, f).toDate());
-        break;
-    case FieldKind::DateTime: {
-        const QDateTime dt = dataSet_.valueAt(r, f).toDateTime();
-        putDate(v, Type::DateTime, dt.date(), dt.time());
-        break;
-    }
-    default:
-        v.type = Type::Text;
-        break;
+        v.number = dataSet_.storedNumber(dataSet_.storedRow(r), f);
+    } else {
+        putValue(v, dataSet_.valueAt(r, f));
     }
     return v;
 }
@@ -131,29 +134,9 @@ ExportSource::Value ModelExportSource::value(int row, int column) const {
     if (!data.isValid() || data.isNull())
         return v;
     v.text = text(row, column);
-    switch (data.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        v.type = Type::Number;
-        v.number = data.toDouble();
+    putValue(v, data);
+    if (v.type == Type::Number)
         v.text = data.toString();
-        break;
-    case QMetaType::QDate:
-        putDate(v, Type::Date, data.toDate());
-        break;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = data.toDateTime();
-        putDate(v, Type::DateTime, dt.date(), dt.time());
-        break;
-    }
-    default:
-        v.type = Type::Text;
-        break;
-    }
     return v;
 }
 
