@@ -1,3 +1,4 @@
+#include "platform/secret.h"
 #include "platform/ui/application.h"
 #include "shell/aspecto.h"
 #include "shell/lineaordenes.h"
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
         return salida;
     // Matches the installed desktop entry (window grouping, Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("orvilex-mantenimiento"));
+    // The administrator's password passes through this process in clear
+    // for a moment at each attachment: no core file may keep it.
+    platform::forbidCoreDumps();
     platform::settleLocalTimeZone();
     platform::Application app(argc, argv);
     platform::installSpanishTranslations();

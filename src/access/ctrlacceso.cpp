@@ -122,19 +122,22 @@ void Tfacceso::EntrarClick() {
     repaint();
     Timer1->start();
 
+    // The password is kept scrambled from here on; the connection asks for
+    // it when it attaches.
+    sesion_.setClave(TClave->text());
     platform::Connection& general = sesion_.ConGeneral;
     general.disconnect();
     general.setParam(QStringLiteral("Database"),
                      Servidor->currentText() + QStringLiteral("/datos/general.fdb"));
     general.setParam(QStringLiteral("User_Name"), Tusua->text());
-    general.setParam(QStringLiteral("password"), TClave->text());
+    sesion_.usarClave(general);
     general.connect();
 
     Panel1->hide();
     repaint();
+    TClave->clear();
     const QString usuario = Tusua->text().toUpper();
     sesion_.usuario_actual = usuario;
-    sesion_.setClave(TClave->text());
     sesion_.servidor = Servidor->currentText();
 
     Cusuario->close();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace errores {
 
@@ -24,7 +25,25 @@ QString entreComillas(const QString& texto, const QString& desde) {
     return texto.mid(abre + 1, cierra - abre - 1);
 }
 
+QString mensajeLimite(const QString& texto) {
+    static const QRegularExpression caracter(
+        QStringLiteral("^Field '(.*)' cannot hold the character '(.*)'$"));
+    static const QRegularExpression largo(
+        QStringLiteral("^Field '(.*)' is too long: (\\d+) characters, at most (\\d+)$"));
+    if (const auto m = caracter.match(texto); m.hasMatch())
+        return QStringLiteral("El campo «%1» no admite el carácter «%2»: la base de datos no "
+                              "puede guardarlo. Corríjalo y vuelva a grabar.")
+            .arg(m.captured(1), m.captured(2));
+    if (const auto m = largo.match(texto); m.hasMatch())
+        return QStringLiteral("El campo «%1» admite hasta %2 caracteres y tiene %3. Acórtelo y "
+                              "vuelva a grabar.")
+            .arg(m.captured(1), m.captured(3), m.captured(2));
+    return {};
+}
+
 QString mensajeNoManejado(const QString& texto, bool esErrorDeBase) {
+    if (const QString limite = mensajeLimite(texto); !limite.isEmpty())
+        return limite;
     const QString generico = QStringLiteral("Se presento el siguiente error: ") + texto;
     if (!esErrorDeBase)
         return generico;
@@ -41,6 +60,8 @@ QString mensajeNoManejado(const QString& texto, bool esErrorDeBase) {
 }
 
 QString mensajeProveedor(const QString& texto, const QString& fuente) {
+    if (const QString limite = mensajeLimite(texto); !limite.isEmpty())
+        return limite;
     const QString etiqueta = fuente.mid(1);
     if (texto.contains(QLatin1String("violation of PRIMARY")))
         return QStringLiteral("Ya existe el registro en la tabla ") + etiqueta;

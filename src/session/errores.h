@@ -11,6 +11,10 @@ class DataSet;
 // Spanish messages people see, and the line the error log gets.
 namespace errores {
 
+// A value refused by its column before it was sent (too long, or a
+// character the database cannot hold), in Spanish; empty for other texts.
+QString mensajeLimite(const QString& texto);
+
 // An exception nothing caught. Database errors are recognised by the
 // server's phrases; anything else is shown with the generic prefix.
 QString mensajeNoManejado(const QString& texto, bool esErrorDeBase);

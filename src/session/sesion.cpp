@@ -1,6 +1,7 @@
 #include "session/sesion.h"
 
 #include "platform/data/dberror.h"
+#include "platform/secret.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "session/cifrado.h"
@@ -45,11 +46,16 @@ Sesion::~Sesion() {
 }
 
 void Sesion::setClave(const QString& clave) {
-    clave_cifrada = encripta(clave.toUtf8());
+    QByteArray plana = clave.toUtf8();
+    clave_cifrada = encripta(plana);
+    platform::wipe(plana);
 }
 
 QString Sesion::clave() const {
-    return QString::fromUtf8(desencripta(clave_cifrada));
+    QByteArray plana = desencripta(clave_cifrada);
+    const QString clave = QString::fromUtf8(plana);
+    platform::wipe(plana);
+    return clave;
 }
 
 DataSet* Sesion::cliente(const Fuente& fuente, const QString& nombre, const QList<FieldDef>& campos,
@@ -84,8 +90,13 @@ void Sesion::apuntar(Connection& conexion, const QString& database) {
     conexion.disconnect();
     conexion.setParam(QStringLiteral("Database"), database);
     conexion.setParam(QStringLiteral("User_Name"), usuario_actual);
-    conexion.setParam(QStringLiteral("password"), clave());
+    conexion.setParam(QStringLiteral("password"), QString());
+    usarClave(conexion);
     conexion.connect();
+}
+
+void Sesion::usarClave(Connection& conexion) const {
+    conexion.setPasswordSource([this] { return clave(); });
 }
 
 void Sesion::conectarCompaniaDeTrabajo() {

@@ -39,9 +39,13 @@ public:
     // stop what they are doing without asking.
     bool cerrandoPrograma = false;
 
-    // The password is held once, scrambled.
+    // The password is held once, scrambled. clave() gives it in clear for a
+    // moment: whoever asks wipes it (platform::wipe) once it has been used.
     void setClave(const QString& clave);
     QString clave() const;
+    // Makes a connection ask for the password at each attachment instead of
+    // keeping it.
+    void usarClave(platform::Connection& conexion) const;
     QByteArray clave_cifrada;
 
     // Connections: the general database through two components, and the

@@ -1,5 +1,6 @@
 #include "tools/corridascript.h"
 
+#include "platform/secret.h"
 #include "platform/ui/guard.h"
 
 #include <QFile>
@@ -131,6 +132,8 @@ void CorridaScript::companiaTerminada(bool normal, int codigo) {
 }
 
 void CorridaScript::finalizar(bool arranco) {
+    // The password was needed for the tool's runs only.
+    platform::wipe(parametros_.clave);
     emit terminada(arranco);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/accesousuario.h"
+#include "users/concesiones.h"
 #include "users/controles.h"
 #include "users/operaciones.h"
 
@@ -36,12 +37,6 @@ Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
                                     {QStringLiteral("USUA_COD"), FieldKind::String, 12, true}},
                                    this);
     CCompania = usuarios::companias(sesion_, this, QStringLiteral("CCompania"));
-    CUser = sesion_.cliente(sesion_.TUser, QStringLiteral("CUser"),
-                            {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
-                             {QStringLiteral("USER_ANOCNT"), FieldKind::FixedString, 4},
-                             {QStringLiteral("USER_PERCNT"), FieldKind::Integer},
-                             {QStringLiteral("SUCU_ID"), FieldKind::Integer}},
-                            this);
     Provisional = new DataSet(QStringLiteral("Provisional"), nullptr, this);
     Provisional->setFields(
         {{QStringLiteral("CODCIA"), FieldKind::String, 3, false, QStringLiteral("Código")},
@@ -138,12 +133,22 @@ void Tfcompusuario::SpeedButton1Click() {
     for (int r = 0; r < Provisional->rowCount(); ++r)
         lista.append({Provisional->textAt(r, 0), Provisional->textAt(r, 2) == QLatin1String("S")});
     const QDate hoy = Dialogs::instance().now().date();
-    const bool otorgada =
-        usuarios::guardarCompanias(sesion_, {CCompusuario, CUser}, usuario_, lista, hoy,
-                                   [this](const QString& texto) { estado(texto); });
-    ProvisionalAfterScroll();
-    if (otorgada)
+    usuarios::ResultadoConcesiones resultado;
+    {
+        auto ocultar = qScopeGuard([this] { estado(QString()); });
+        resultado = usuarios::guardarCompanias(sesion_, usuario_, lista, hoy,
+                                               [this](const QString& texto) { estado(texto); });
+    }
+    if (resultado.otorgada() && !resultado.fallos()) {
         close();
+        return;
+    }
+    // The ticks stay as the administrator left them: F2 again completes.
+    if (resultado.fallos())
+        Dialogs::instance().error(this, resultado.mensaje());
+    // The grants as they are stored now, whatever was done.
+    sesion_.proteger(this, [this] { CCompusuario->refresh(); });
+    ProvisionalAfterScroll();
 }
 
 void Tfcompusuario::SpeedButton2Click() {

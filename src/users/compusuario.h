@@ -28,7 +28,6 @@ public:
     platform::DataSet* Provisional = nullptr; // the work list, in memory
     platform::DataSet* CCompusuario = nullptr;
     platform::DataSet* CCompania = nullptr;
-    platform::DataSet* CUser = nullptr;
     platform::DataGrid* DBGridEh1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QLabel* Panel3 = nullptr;

@@ -188,6 +188,8 @@ QString textoHallazgo(Hallazgo hallazgo) {
         return QStringLiteral("Derechos sin usuario en la compañía");
     case Hallazgo::CompaniaSinAbrir:
         return QStringLiteral("No se pudo abrir la compañía");
+    case Hallazgo::CodigoNoValido:
+        return QStringLiteral("Código no válido para una cuenta del servidor");
     }
     return {};
 }
@@ -201,10 +203,14 @@ Fila base(const Inventario& inventario, const QString& codigo, const UsuarioSuit
     fila.general = usuario != nullptr;
     if (usuario)
         fila.nombre = usuario->nombre;
-    const QString cuenta = codigo.toUpper();
+    const NombreCuenta nombre = nombreCuenta(codigo);
+    const QString& cuenta = nombre.nombre;
     // The server's administrator and the logged-in user have accounts:
-    // the login proves it, whatever the list shows.
-    if (esAdministradorServidor(cuenta) || cuenta == inventario.usuarioActual)
+    // the login proves it, whatever the list shows. A code that cannot name
+    // an account has none.
+    if (!nombre.valido())
+        fila.cuenta = QStringLiteral("No");
+    else if (esAdministradorServidor(cuenta) || cuenta == inventario.usuarioActual)
         fila.cuenta = QStringLiteral("Sí");
     else if (!inventario.cuentasLeidas)
         fila.cuenta = QStringLiteral("?");
@@ -263,7 +269,8 @@ QList<Fila> conciliar(const Inventario& inventario, bool todos) {
     QSet<QString> codigosEnMayusculas;
     for (const UsuarioSuite& u : inventario.usuarios) {
         generales.insert(u.codigo, &u);
-        codigosEnMayusculas.insert(u.codigo.toUpper());
+        if (const NombreCuenta cuenta = nombreCuenta(u.codigo); cuenta.valido())
+            codigosEnMayusculas.insert(cuenta.nombre);
     }
     QSet<QString> codigos(generales.keyBegin(), generales.keyEnd());
     for (auto it = inventario.concedidas.cbegin(); it != inventario.concedidas.cend(); ++it)
@@ -276,13 +283,19 @@ QList<Fila> conciliar(const Inventario& inventario, bool todos) {
         const UsuarioSuite* usuario = generales.value(codigo);
         const Fila datos = base(inventario, codigo, usuario);
         const qsizetype antesDeEste = filas.size();
-        if (usuario && datos.cuenta == QLatin1String("No")) {
+        const NombreCuenta cuenta = nombreCuenta(codigo);
+        if (usuario && !cuenta.valido()) {
+            Fila fila = datos;
+            fila.hallazgo = Hallazgo::CodigoNoValido;
+            fila.detalle = cuenta.motivo;
+            filas.append(fila);
+        } else if (usuario && datos.cuenta == QLatin1String("No")) {
             Fila fila = datos;
             fila.hallazgo =
                 usuario->administrador ? Hallazgo::AdministradorSinCuenta : Hallazgo::SinCuenta;
             filas.append(fila);
         }
-        if (codigo != codigo.toUpper()) {
+        if (cuenta.valido() && codigo != codigo.toUpper()) {
             Fila fila = datos;
             fila.hallazgo = Hallazgo::Minusculas;
             filas.append(fila);
@@ -295,6 +308,7 @@ QList<Fila> conciliar(const Inventario& inventario, bool todos) {
         if (codigosEnMayusculas.contains(cuenta))
             continue;
         Fila fila = base(inventario, cuenta, nullptr);
+        fila.cuenta = QStringLiteral("Sí");
         fila.hallazgo = Hallazgo::CuentaSinUsuario;
         filas.append(fila);
     }
@@ -356,6 +370,12 @@ QString queHacer(const Fila& fila) {
         return QStringLiteral("No se pudo abrir la base de datos de la compañía %1, así que sus "
                               "usuarios no se revisaron: %2")
             .arg(fila.compania, fila.detalle);
+    case Hallazgo::CodigoNoValido:
+        return mensajeCodigoNoValido(fila.codigo, fila.detalle) +
+               QStringLiteral(" El servidor lo guardaría como otra cuenta, así que nadie puede "
+                              "entrar con él y la consola no envía al servidor ninguna operación "
+                              "con ese código. Cree el usuario con un código válido, con sus "
+                              "compañías y derechos, y retire este.");
     }
     return {};
 }
@@ -392,10 +412,10 @@ QList<Resultado> crearCuentas(const Sesion& sesion, const QStringList& codigos) 
         Resultado r{codigo, {}, false, {}, {}};
         const QString clave = claveInicial();
         const RespuestaCuenta respuesta =
-            cuentaServidor(sesion, OperacionCuenta::Crear, codigo.toUpper(), clave);
+            cuentaServidor(sesion, OperacionCuenta::Crear, codigo, clave);
         r.hecho = respuesta.hecha;
         if (respuesta.hecha) {
-            r.texto = QStringLiteral("Cuenta %1 creada").arg(codigo.toUpper());
+            r.texto = QStringLiteral("Cuenta %1 creada").arg(respuesta.cuenta);
             r.clave = clave;
         } else {
             r.texto = QStringLiteral("No se creó: ") + respuesta.mensaje;
@@ -430,6 +450,21 @@ QString usuarioDeLaSuite(Sesion& sesion, const QString& cuenta) {
         return QStringLiteral("no se pudo comprobar en la BD general: ") + error.text();
     }
 }
+// Why the server's user-management calls cannot be given an account's name
+// as the server lists it (they would reach another account, or none);
+// empty when they can.
+QString nombreIntocable(const QString& cuenta) {
+    const NombreCuenta nombre = nombreCuenta(cuenta);
+    if (!nombre.valido())
+        return QStringLiteral("el nombre de la cuenta %1; bórrela con isql-fb (DROP USER)")
+            .arg(nombre.motivo);
+    if (nombre.nombre != cuenta)
+        return QStringLiteral("el nombre de la cuenta tiene minúsculas y el servidor lo recibiría "
+                              "como %1; bórrela con isql-fb (DROP USER)")
+            .arg(nombre.nombre);
+    return {};
+}
+
 } // namespace
 
 QList<Resultado> borrarCuentas(Sesion& sesion, const QStringList& cuentas) {
@@ -439,11 +474,13 @@ QList<Resultado> borrarCuentas(Sesion& sesion, const QStringList& cuentas) {
         const QString protegida = cuentaProtegida(sesion, cuenta);
         if (!protegida.isEmpty()) {
             r.texto = QStringLiteral("No se borró: ") + protegida;
+        } else if (const QString nombre = nombreIntocable(cuenta); !nombre.isEmpty()) {
+            r.texto = QStringLiteral("No se borró: ") + nombre;
         } else if (const QString usuario = usuarioDeLaSuite(sesion, cuenta); !usuario.isEmpty()) {
             r.texto = QStringLiteral("No se borró: ") + usuario;
         } else {
             const RespuestaCuenta respuesta =
-                cuentaServidor(sesion, OperacionCuenta::Borrar, cuenta.toUpper());
+                cuentaServidor(sesion, OperacionCuenta::Borrar, cuenta);
             r.hecho = respuesta.hecha;
             r.texto = respuesta.hecha ? QStringLiteral("Cuenta borrada del servidor")
                                       : QStringLiteral("No se borró: ") + respuesta.mensaje;
@@ -625,8 +662,10 @@ QList<Resultado> quitarDeCompanias(Sesion& sesion, const QList<UsuarioEnCompania
 
 QString preguntaCrearCuentas(const QStringList& codigos) {
     QStringList items;
-    for (const QString& c : codigos)
-        items << (c == c.toUpper() ? c : QStringLiteral("%1 (cuenta %2)").arg(c, c.toUpper()));
+    for (const QString& c : codigos) {
+        const QString cuenta = nombreCuenta(c).nombre;
+        items << (c == cuenta ? c : QStringLiteral("%1 (cuenta %2)").arg(c, cuenta));
+    }
     return plural(codigos.size(), QStringLiteral("Se creará en el servidor 1 cuenta"),
                   QStringLiteral("Se crearán en el servidor %1 cuentas")) +
            QStringLiteral(", cada una con su propia clave inicial al azar, que se mostrará una "

@@ -64,6 +64,7 @@ enum class Hallazgo {
     NoConcedida,
     DerechosSinUsuario,
     CompaniaSinAbrir,
+    CodigoNoValido, // the server would keep the code as another account name
 };
 
 // "Sin cuenta en el servidor", ...; empty for Ninguno.

@@ -229,6 +229,10 @@ void Tfconciliacion::ejecutar(const QString& espera, const QString& titulo, bool
     auto* ventana = new Tfresultadosconciliacion(this, titulo, resultados, conClaves);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->exec();
+    // The question asked while the list closed leaves no window active:
+    // the keyboard comes back here.
+    activateWindow();
+    DBGridEh1->setFocus();
 }
 
 void Tfconciliacion::SpeedButton1Click() {

@@ -2,6 +2,7 @@
 
 #include "common/controles.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dberror.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keypreview.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 
 using platform::Dialogs;
@@ -35,6 +37,7 @@ Tfmodusuario::Tfmodusuario(Sesion& sesion, QWidget* owner)
     sesion_.ConfigurarProviders(this);
     CUsuario->open();
     const QString codigo = sesion_.usuario_sel;
+    codigo_ = codigo;
     if (!CUsuario->locate({QStringLiteral("USUA_COD")}, {codigo})) {
         // Never another user's row: the dialog shows nothing and closes.
         CUsuario->close();
@@ -54,9 +57,9 @@ Tfmodusuario::Tfmodusuario(Sesion& sesion, QWidget* owner)
     CUsuario->edit();
 }
 
-void Tfmodusuario::aplicar() {
+bool Tfmodusuario::aplicar() {
     CUsuario->post();
-    CUsuario->applyUpdates(0);
+    return CUsuario->applyUpdates(0) == 0;
 }
 
 void Tfmodusuario::SpeedButton1Click() {
@@ -64,9 +67,11 @@ void Tfmodusuario::SpeedButton1Click() {
         close();
         return;
     }
+    // A row the database refused has been reported: the dialog stays open
+    // with what was typed, for F2 again.
     if (Clave->text().isEmpty() || Confirma->text().isEmpty()) {
-        aplicar();
-        close();
+        if (aplicar())
+            close();
         return;
     }
     Dialogs& dialogos = Dialogs::instance();
@@ -75,13 +80,38 @@ void Tfmodusuario::SpeedButton1Click() {
                                              "Intente nuevamente."));
         return;
     }
+    // The password is that of the account the row had when the dialog
+    // opened, whatever the code box says now.
+    if (const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo_); !cuenta.valido()) {
+        dialogos.notice(this, usuarios::mensajeCodigoNoValido(codigo_, cuenta.motivo) +
+                                  QStringLiteral(" No se cambió la clave: borre la nueva clave "
+                                                 "para grabar solo el nombre y la marca de "
+                                                 "administrador."));
+        return;
+    }
     comun::mostrarPanel(Panel3, true);
+    auto ocultar = qScopeGuard([this] { comun::mostrarPanel(Panel3, false); });
+    // Before the password changes, what could stop the row from being
+    // written afterwards: the values and the general database's connection.
+    CUsuario->post();
+    CUsuario->checkColumnLimits();
+    try {
+        usuarios::comprobarConexion(sesion_.orvilex);
+    } catch (const platform::DbError& error) {
+        sesion_.anotarError(error.text());
+        dialogos.error(this, QStringLiteral("No se cambió nada: %1. Vuelva a intentarlo.")
+                                 .arg(usuarios::motivo(error)));
+        return;
+    }
+    emit paso(QStringLiteral("Cambiando la clave en el servidor..."));
     const usuarios::RespuestaCuenta cuenta = usuarios::cuentaServidor(
-        sesion_, usuarios::OperacionCuenta::CambiarClave,
-        CUsuario->text(QStringLiteral("USUA_COD")).toUpper(), Clave->text());
-    if (cuenta.hecha) {
-        aplicar();
-    } else {
+        sesion_, usuarios::OperacionCuenta::CambiarClave, codigo_, Clave->text());
+    if (cuenta.sinConexion) {
+        // Nothing changed: what was typed stays for F2 again.
+        dialogos.error(this, cuenta.mensaje);
+        return;
+    }
+    if (!cuenta.hecha) {
         // The row is written only together with the new password.
         if (cuenta.sinCliente)
             dialogos.error(this, cuenta.mensaje);
@@ -89,8 +119,20 @@ void Tfmodusuario::SpeedButton1Click() {
             dialogos.notice(this, cuenta.mensaje);
         CUsuario->cancel();
         CUsuario->cancelUpdates();
+        close();
+        return;
     }
-    close();
+    Clave->clear();
+    Confirma->clear();
+    emit paso(QStringLiteral("Grabando el usuario en la BD general..."));
+    if (aplicar()) {
+        close();
+        return;
+    }
+    dialogos.notice(this, QStringLiteral("La clave de %1 ya se cambió en el servidor. El nombre y "
+                                         "la marca de administrador no se grabaron: pulse F2 "
+                                         "para grabarlos.")
+                              .arg(codigo_));
 }
 
 void Tfmodusuario::SpeedButton3Click() {

@@ -17,6 +17,13 @@ public:
     QLineEdit* Clave = nullptr;
     QLineEdit* Confirma = nullptr;
 
+signals:
+    // Each step of a save that changes the password, as it starts.
+    void paso(const QString& texto);
+
 private:
-    void aplicar();
+    // Writes the row; false when the database refused it (already reported).
+    bool aplicar();
+
+    QString codigo_; // the user's code when the dialog opened
 };

@@ -3,7 +3,9 @@
 #include "common/controles.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dialogs.h"
 #include "session/sesion.h"
+#include "users/cuentas.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -40,14 +42,29 @@ Tfnvousuario::Tfnvousuario(Sesion& sesion, QWidget* owner)
 void Tfnvousuario::SpeedButton1Click() {
     comun::mostrarPanel(Panel3, true);
     auto ocultar = qScopeGuard([this] { comun::mostrarPanel(Panel3, false); });
-    // Codes are kept in upper case: they are the server login too.
-    const QString codigo = CUsuario->text(QStringLiteral("USUA_COD"));
-    if (codigo != codigo.toUpper())
-        CUsuario->setValue(QStringLiteral("USUA_COD"), codigo.toUpper());
-    // A missing code is refused by the post and the dialog stays open; a
-    // refused row (an existing code) has been reported when the apply returns.
-    CUsuario->post();
-    CUsuario->applyUpdates(0);
+    if (CUsuario->state() != platform::DataSet::State::Browse) {
+        // Codes are kept in upper case and without outer blanks: they name
+        // the server account too, and one the server would keep under
+        // another name is refused here.
+        const QString tecleado = CUsuario->text(QStringLiteral("USUA_COD"));
+        const QString codigo = tecleado.trimmed().toUpper();
+        const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo);
+        if (!codigo.isEmpty() && !cuenta.valido()) {
+            platform::Dialogs::instance().notice(
+                this, usuarios::mensajeCodigoNoValido(codigo, cuenta.motivo) +
+                          QStringLiteral(" Escriba otro código."));
+            DBEdit1->setFocus();
+            return;
+        }
+        if (codigo != tecleado)
+            CUsuario->setValue(QStringLiteral("USUA_COD"), codigo);
+        // A missing code is refused by the post and the dialog stays open.
+        CUsuario->post();
+    }
+    // A row the database refused (an existing code, a lost connection) has
+    // been reported: the dialog stays open with what was typed, for F2 again.
+    if (CUsuario->applyUpdates(0) != 0)
+        return;
     close();
 }
 

@@ -3,165 +3,17 @@
 #include "platform/ansi.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/guard.h"
 #include "session/sesion.h"
 
 #include <QHash>
-#include <QMap>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
 using platform::Connection;
 using platform::DataSet;
 using platform::DbError;
-using platform::ServerUsers;
 
 namespace usuarios {
-
-namespace {
-
-// Runs one statement with bound values, committed at once.
-void ejecutar(Connection& conexion, const QString& sql, const QVariantList& valores) {
-    DataSet sentencia(QStringLiteral("CBorrar"), &conexion);
-    sentencia.setCommandText(sql, valores);
-    sentencia.execute();
-}
-
-// The server's codes for the user-management calls.
-constexpr long kLoginRechazado = 335544472;
-constexpr long kNombreLargo = 335544747;
-constexpr long kClaveLarga = 335544748;
-constexpr long kSinNombre = 335544749;
-constexpr long kSinClave = 335544750;
-constexpr long kProtocolo = 335544751;
-constexpr long kYaExiste = 335544752;
-constexpr long kNoExiste = 335544753;
-constexpr long kErrorAlAgregar = 335544754;
-constexpr long kErrorAlModificar = 335544755;
-constexpr long kErrorAlBorrar = 335544756;
-constexpr long kErrorSeguridad = 335544757;
-constexpr long kLlaveUnica = 335544665;
-
-struct Mensajes {
-    const char* crear;
-    const char* borrar;
-    const char* cambiar;
-};
-
-const QMap<long, Mensajes>& tabla() {
-    static const QMap<long, Mensajes> t{
-        {kLoginRechazado,
-         {"El Nombre de usuario o password con el que entró al módulo no es un usuario "
-          "registrado del servidor Interbase.",
-          "El Nombre de usuario o password con el que entró al módulo no es un usuario "
-          "registrado del servidor Interbase.",
-          "El Nombre de usuario o password con el que entró al módulo no es un usuario "
-          "registrado del servidor Interbase."}},
-        {kNombreLargo,
-         {"La base de datos de seguridad no acepta nombres tan largos",
-          "La base de datos de seguridad no acepta nombres tan largos",
-          "La base de datos de seguridad no acepta nombres tan largos"}},
-        {kClaveLarga,
-         {"El password es más grande que 8 bytes", "El password es más grande que 8 bytes",
-          "El password es más grande que 8 bytes"}},
-        {kSinNombre,
-         {"No se ha pasado el nombre del nuevo usuario",
-          "No se ha pasado el nombre del nuevo usuario",
-          "No se ha pasado el nombre del nuevo usuario"}},
-        {kSinClave,
-         {"No se ha pasado el password", "No se ha pasado el password",
-          "No se ha pasado el password"}},
-        {kProtocolo,
-         {"El protocolo especificado no es válido", "El protocolo especificado no es válido",
-          "El protocolo especificado no es válido"}},
-        {kYaExiste,
-         {"El usuario que se intenta añadir ya existe en Interbase",
-          "El usuario que se intenta añadir ya existe",
-          "El usuario que se intenta añadir ya existe"}},
-        {kNoExiste,
-         {nullptr, "El usuario que se intenta borrar no existe en la base de datos de seguridad",
-          "El usuario no existe en la base de datos de seguridad"}},
-        {kErrorAlAgregar,
-         {"El usuario actual no puede crear nuevos usuarios de Interbase",
-          "El usuario actual no puede crear nuevos usuarios",
-          "El usuario actual no puede crear nuevos usuarios"}},
-        {kErrorAlModificar, {nullptr, nullptr, "Error al intentar modificar un usuario"}},
-        {kErrorAlBorrar, {nullptr, "Error al intentar borrar un usuario", nullptr}},
-        {kErrorSeguridad,
-         {"Error al modificar la base de datos de seguridad de Interbase",
-          "Error al modificar la base de datos de seguridad",
-          "Error al modificar la base de datos de seguridad"}},
-    };
-    return t;
-}
-
-} // namespace
-
-QString mensajeCuenta(OperacionCuenta operacion, const ServerUsers::Result& resultado) {
-    if (!resultado.failed)
-        return QString();
-    long codigo = resultado.code;
-    // Firebird 3 tells a duplicate account as a failed addition caused by
-    // a unique-key violation of its user list.
-    if (codigo == kErrorAlAgregar && resultado.has(kLlaveUnica))
-        codigo = kYaExiste;
-    const auto fila = tabla().constFind(codigo);
-    const char* texto = nullptr;
-    if (fila != tabla().constEnd())
-        texto = operacion == OperacionCuenta::Crear    ? fila->crear
-                : operacion == OperacionCuenta::Borrar ? fila->borrar
-                                                       : fila->cambiar;
-    if (texto)
-        return QString::fromUtf8(texto);
-    // A refusal without its own wording is still told, with the server's code.
-    return QStringLiteral("El servidor no realizó la operación sobre el usuario (error %1).")
-        .arg(resultado.code);
-}
-
-QString mensajeSinCliente() {
-    return QStringLiteral("No se pudo cargar la librería cliente del servidor (%1). No se hizo "
-                          "ningún cambio en los usuarios del servidor.")
-        .arg(ServerUsers::libraryName());
-}
-
-bool esAdministradorServidor(const QString& codigo) {
-    return codigo.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
-}
-
-RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
-                               const QString& usuario, const QString& clave) {
-    RespuestaCuenta respuesta;
-    if (!ServerUsers::load()) {
-        respuesta.sinCliente = true;
-        respuesta.mensaje = mensajeSinCliente();
-        return respuesta;
-    }
-    ServerUsers::Request pedido;
-    pedido.server = platform::serverOfLocation(sesion.servidor);
-    pedido.userName = usuario;
-    pedido.password = clave;
-    pedido.dbaUserName = sesion.usuario_actual;
-    pedido.dbaPassword = sesion.clave();
-    const auto llamada = operacion == OperacionCuenta::Crear    ? ServerUsers::Operation::Add
-                         : operacion == OperacionCuenta::Borrar ? ServerUsers::Operation::Delete
-                                                                : ServerUsers::Operation::Modify;
-    const ServerUsers::Result resultado = ServerUsers::call(llamada, pedido);
-    respuesta.hecha = !resultado.failed;
-    respuesta.mensaje = mensajeCuenta(operacion, resultado);
-    return respuesta;
-}
-
-void borrarFilasUsuario(Connection& general, Connection& compania, const QString& codigo) {
-    ejecutar(general, QStringLiteral("delete from compania_usuario where usua_cod = ?"), {codigo});
-    ejecutar(general, QStringLiteral("delete from usuario where usua_cod = ?"), {codigo});
-    ejecutar(compania,
-             QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
-             {codigo});
-    ejecutar(compania, QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
-             {codigo});
-}
 
 // ---------------------------------------------------------------- access rights
 
@@ -224,15 +76,33 @@ void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QList<Dere
 
 } // namespace
 
+namespace {
+// The error of a transaction that failed: a lost attachment said in Spanish.
+DbError falloDeTransaccion(Connection& conexion, const QString& siFalla, const QString& texto) {
+    if (conexion.lost(texto))
+        return DbError(DbError::Kind::Connection, siFalla + platform::lostConnectionText());
+    return DbError(DbError::Kind::Statement, siFalla + texto);
+}
+} // namespace
+
 void enUnaTransaccion(Connection& conexion, const QString& siFalla,
                       const std::function<void(QSqlDatabase&)>& pasos) {
-    conexion.ensureConnected();
-    QSqlDatabase db = conexion.database();
-    if (!db.transaction()) {
+    QSqlDatabase db;
+    // Nothing has been sent while the transaction cannot start: an
+    // attachment found lost then is made again, once.
+    for (int intento = 0;; ++intento) {
+        try {
+            conexion.ensureConnected();
+        } catch (const DbError& error) {
+            throw falloDeTransaccion(conexion, siFalla, error.text());
+        }
+        db = conexion.database();
+        if (db.transaction())
+            break;
         const QString texto = platform::errorText(db.lastError());
-        if (conexion.lost(texto))
-            throw DbError(DbError::Kind::Connection, siFalla + platform::lostConnectionText());
-        throw DbError(DbError::Kind::Statement, siFalla + texto);
+        if (intento == 0 && conexion.lost(texto))
+            continue;
+        throw falloDeTransaccion(conexion, siFalla, texto);
     }
     try {
         pasos(db);
@@ -240,10 +110,21 @@ void enUnaTransaccion(Connection& conexion, const QString& siFalla,
             throw DbError(DbError::Kind::Statement, platform::errorText(db.lastError()));
     } catch (const DbError& error) {
         db.rollback();
-        if (conexion.lost(error.text()))
-            throw DbError(DbError::Kind::Connection, siFalla + platform::lostConnectionText());
-        throw DbError(DbError::Kind::Statement, siFalla + error.text());
+        throw falloDeTransaccion(conexion, siFalla, error.text());
     }
+}
+
+void comprobarConexion(Connection& conexion) {
+    DataSet prueba(QStringLiteral("CPrueba"), &conexion);
+    prueba.setCommandText(QStringLiteral("select 1 from rdb$database"));
+    prueba.open();
+}
+
+QString motivo(const DbError& error) {
+    if (error.text().contains(platform::lostConnectionText()) || Connection::saysLost(error.text()))
+        return QStringLiteral("se perdió la conexión con el servidor de base de datos (se "
+                              "reinició o se cortó la red)");
+    return error.text();
 }
 
 QList<Derecho> leerDerechos(Connection& compania, const QString& usuario) {
@@ -311,133 +192,6 @@ bool esAdministrador(Connection& general, const QString& usuario) {
 
 PeriodoInicial periodoInicial(const QDate& hoy) {
     return {QString::number(hoy.year()), hoy.month() - 1};
-}
-
-namespace {
-
-// The user's row in the company the connection now points at: created
-// when missing, an existing one left as it is. False when the row was
-// refused (already reported by the dataset's error handling).
-bool crearUsuarioCompania(DataSet& usuarios, const QString& usuario, const QDate& hoy) {
-    bool creado = true;
-    usuarios.close();
-    usuarios.open();
-    if (!usuarios.locate({QStringLiteral("USER_COD")}, {usuario})) {
-        usuarios.append();
-        usuarios.setValue(QStringLiteral("USER_COD"), usuario);
-        const PeriodoInicial inicio = periodoInicial(hoy);
-        usuarios.setValue(QStringLiteral("USER_ANOCNT"), inicio.anio);
-        usuarios.setValue(QStringLiteral("USER_PERCNT"), inicio.periodo);
-        usuarios.setValue(QStringLiteral("SUCU_ID"), 0);
-        usuarios.post();
-        creado = usuarios.applyUpdates(0) == 0;
-        if (!creado)
-            usuarios.cancelUpdates();
-    }
-    usuarios.close();
-    return creado;
-}
-
-void borrarUsuarioCompania(DataSet& usuarios, const QString& usuario) {
-    usuarios.close();
-    usuarios.open();
-    if (usuarios.locate({QStringLiteral("USER_COD")}, {usuario})) {
-        usuarios.remove();
-        usuarios.applyUpdates(0);
-    }
-    usuarios.close();
-}
-
-// Writes the pending grant change; a refused one (already reported by the
-// list's error handling) is dropped, so the list keeps telling what is stored.
-bool aplicarConcesion(DataSet& concesiones) {
-    if (concesiones.applyUpdates(0) == 0)
-        return true;
-    concesiones.cancelUpdates();
-    return false;
-}
-
-} // namespace
-
-namespace {
-void retirarConcesion(DataSet& concesiones, const QString& cia, const QString& usuario) {
-    platform::guarded(nullptr, [&] {
-        if (concesiones.locate({QStringLiteral("COMP_COD")}, {cia})) {
-            concesiones.remove();
-            aplicarConcesion(concesiones);
-        }
-    });
-    platform::Dialogs::instance().notice(
-        nullptr, QStringLiteral("No se pudo crear el usuario %1 en la compañía %2: no se le dio "
-                                "acceso a ella.")
-                     .arg(usuario, cia));
-}
-
-// Runs a step on the user's row in company `cia`, the dataset on a
-// connection of that company's own while it runs.
-template <typename Paso>
-void enCompania(Sesion& sesion, DataSet& usuarios, const QString& cia, Paso paso) {
-    const std::unique_ptr<Connection> conexion = sesion.conexionCompania(cia);
-    Connection* anterior = usuarios.connection();
-    usuarios.close();
-    usuarios.setConnection(conexion.get());
-    auto devolver = qScopeGuard([&] {
-        usuarios.close();
-        usuarios.setConnection(anterior);
-    });
-    paso();
-}
-} // namespace
-
-bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& usuario,
-                      const QList<CambioCompania>& lista, const QDate& hoy,
-                      const std::function<void(const QString&)>& estado) {
-    DataSet& concesiones = *datos.concesiones;
-    DataSet& usuarios = *datos.usuariosCompania;
-    bool otorgada = false;
-    // The general connection is closed once the grants are written; closed
-    // after each one, every company would cost a new attachment to it.
-    bool escrita = false;
-    auto alTerminar = qScopeGuard([&] {
-        if (escrita)
-            sesion.orvilex.disconnect();
-        estado(QString());
-    });
-    for (const CambioCompania& cambio : lista) {
-        const QString& cia = cambio.compania;
-        const bool tiene = concesiones.locate({QStringLiteral("COMP_COD")}, {cia});
-        if (cambio.acceso && !tiene) {
-            estado(QStringLiteral("Creando usuario en la BD general ..."));
-            concesiones.append();
-            concesiones.setValue(QStringLiteral("COMP_COD"), cia);
-            concesiones.setValue(QStringLiteral("USUA_COD"), usuario);
-            concesiones.post();
-            if (!aplicarConcesion(concesiones))
-                continue;
-            escrita = true;
-            estado(QStringLiteral("Creando usuario en la compañía ") + cia + QStringLiteral("..."));
-            // A grant whose company row could not be made is withdrawn: the
-            // user could not work there anyway.
-            bool creado = false;
-            auto retirar = qScopeGuard([&] {
-                if (!creado)
-                    retirarConcesion(concesiones, cia, usuario);
-            });
-            enCompania(sesion, usuarios, cia,
-                       [&] { creado = crearUsuarioCompania(usuarios, usuario, hoy); });
-            otorgada = otorgada || creado;
-        } else if (!cambio.acceso && tiene) {
-            estado(QStringLiteral("Borrando usuario en la compañía ") + cia +
-                   QStringLiteral("..."));
-            concesiones.remove();
-            if (!aplicarConcesion(concesiones))
-                continue;
-            escrita = true;
-            enCompania(sesion, usuarios, cia, [&] { borrarUsuarioCompania(usuarios, usuario); });
-        }
-        estado(QString());
-    }
-    return otorgada;
 }
 
 // ---------------------------------------------------------------- access report

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/server/serverusers.h"
+#include "users/cuentas.h"
 
 #include <QDate>
 #include <QList>
@@ -13,7 +13,7 @@ class QSqlDatabase;
 class QSqlQuery;
 namespace platform {
 class Connection;
-class DataSet;
+class DbError;
 } // namespace platform
 class Sesion;
 
@@ -22,46 +22,11 @@ class Sesion;
 // rights and the company grants.
 namespace usuarios {
 
-// ---------------------------------------------------------------- server accounts
-
-enum class OperacionCuenta { Crear, Borrar, CambiarClave };
-
-// What the administrator is told when the server refuses an operation on
-// an account: each operation has its own wording for the server's codes.
-QString mensajeCuenta(OperacionCuenta operacion, const platform::ServerUsers::Result& resultado);
-
-// What the administrator is told when the server's client library is missing.
-QString mensajeSinCliente();
-
-struct RespuestaCuenta {
-    bool hecha = false;      // the server did it
-    bool sinCliente = false; // the client library could not be loaded
-    QString mensaje;         // the refusal to show; empty when done
-};
-
-// Creates, deletes or changes the password of the server account
-// `usuario` on the server of the login, as the logged-in administrator.
-// `clave` is the account's password (not used for a deletion).
-RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
-                               const QString& usuario, const QString& clave = {});
-
-// Whether a code names the server's administrator, however it is written.
-bool esAdministradorServidor(const QString& codigo);
-
 // The bound user code in a statement on a company's tables, whose code
 // columns are narrower than the general database's (10 characters in
 // USUARIO, 8 in ACCESO_USUARIO): a longer code then matches no row instead
 // of failing the statement.
 inline const QString kCodigoEnCompania = QStringLiteral("cast(? as varchar(31))");
-
-// ---------------------------------------------------------------- deletion
-
-// Deletes the rows of a user whose server account is gone: its grants and
-// its row in the general database, then its rights and its row in the
-// company database, each statement committed at once. A failing statement
-// raises and the later ones do not run.
-void borrarFilasUsuario(platform::Connection& general, platform::Connection& compania,
-                        const QString& codigo);
 
 // ---------------------------------------------------------------- transactions
 
@@ -72,6 +37,15 @@ void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores
 // nothing (the error raised then starts with `siFalla`).
 void enUnaTransaccion(platform::Connection& conexion, const QString& siFalla,
                       const std::function<void(QSqlDatabase&)>& pasos);
+
+// Makes sure the connection reaches its database before a change that
+// spans several places starts (a lost attachment is made again); raises
+// the error when it cannot.
+void comprobarConexion(platform::Connection& conexion);
+
+// Why a step failed, to follow a colon in a message: the lost connection
+// in Spanish, or the server's text.
+QString motivo(const platform::DbError& error);
 
 // ---------------------------------------------------------------- access rights
 
@@ -109,29 +83,6 @@ struct PeriodoInicial {
     int periodo = 0;
 };
 PeriodoInicial periodoInicial(const QDate& hoy);
-
-// The datasets the grants work on: the user's grants in the general
-// database (COMPANIA_USUARIO, filtered to the user), and the company users
-// (USUARIO, read on each company's own connection in turn).
-struct Concesiones {
-    platform::DataSet* concesiones = nullptr;
-    platform::DataSet* usuariosCompania = nullptr;
-};
-
-// Grants (`acceso`) or withdraws access to each company of `lista`, in list
-// order (pairs of company code and access): a new grant writes the grant
-// and creates the user's row in the company's database (year and period
-// from `hoy`); a withdrawn one deletes both. Each company's database is
-// reached on a connection of its own: the working company's connection is
-// never moved. `estado` tells each step. True when at least one company was
-// granted.
-struct CambioCompania {
-    QString compania;
-    bool acceso = false;
-};
-bool guardarCompanias(Sesion& sesion, const Concesiones& datos, const QString& usuario,
-                      const QList<CambioCompania>& lista, const QDate& hoy,
-                      const std::function<void(const QString&)>& estado);
 
 // ---------------------------------------------------------------- access report
 

@@ -6,6 +6,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
+#include "users/borrado.h"
 #include "users/compusuario.h"
 #include "users/conciliar.h"
 #include "users/controles.h"
@@ -164,27 +165,33 @@ void Tfusuarios::SpeedButton5Click() {
             QStringLiteral("No se puede eliminar el usuario administrador de la base de datos."));
         return;
     }
-    if (!dialogos.confirm(this, QStringLiteral("Esta seguro de borrar el usuario ") +
-                                    CUsuarios->text(QStringLiteral("USUA_NOMBRE")) +
-                                    QStringLiteral("?.")))
+    const QString nombre = CUsuarios->text(QStringLiteral("USUA_NOMBRE"));
+    const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo);
+    // A code that cannot name an account is never sent to the server: the
+    // account the server would find is somebody else's.
+    const QString pregunta =
+        cuenta.valido()
+            ? QStringLiteral("Esta seguro de borrar el usuario ") + nombre + QStringLiteral("?.")
+            : usuarios::mensajeCodigoNoValido(codigo, cuenta.motivo) +
+                  QStringLiteral(" No se tocará ninguna cuenta del servidor.\n¿Borrar el usuario "
+                                 "%1 de la BD general y de la compañía de trabajo?")
+                      .arg(nombre);
+    if (!dialogos.confirm(this, pregunta))
         return;
     mostrarEstado(true);
-    // The list is read again and the panel hidden however the deletion ends.
-    auto alFinal = qScopeGuard([this] {
-        sesion_.proteger(this, [this] { CUsuarios->refresh(); });
-        mostrarEstado(false);
-    });
-    const usuarios::RespuestaCuenta cuenta =
-        usuarios::cuentaServidor(sesion_, usuarios::OperacionCuenta::Borrar, codigo);
-    if (!cuenta.hecha) {
-        // Only a user gone from the server loses its rows.
-        if (cuenta.sinCliente)
-            dialogos.error(this, cuenta.mensaje);
-        else
-            dialogos.notice(this, cuenta.mensaje);
-        return;
+    usuarios::ResultadoBorrado resultado;
+    {
+        // The panel is hidden however the deletion ends.
+        auto ocultar = qScopeGuard([this] { mostrarEstado(false); });
+        resultado = usuarios::borrarUsuario(sesion_, codigo, [](const QString&) {});
     }
-    usuarios::borrarFilasUsuario(sesion_.orvilex, sesion_.ConMantenim, codigo);
+    sesion_.proteger(this, [this] { CUsuarios->refresh(); });
+    if (resultado.mensaje.isEmpty())
+        return;
+    if (resultado.error)
+        dialogos.error(this, resultado.mensaje);
+    else
+        dialogos.notice(this, resultado.mensaje);
 }
 
 void Tfusuarios::crearCuentasServidor() {

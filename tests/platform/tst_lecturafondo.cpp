@@ -6,6 +6,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/queryreader.h"
+#include "support/corte.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
@@ -263,6 +264,28 @@ private slots:
         delete datos;
         delete ventana;
         QTRY_COMPARE_WITH_TIMEOUT(enCurso("cross join numeros c"), 0, 20000);
+    }
+
+    // The network is cut while rows arrive: the rows read stay and the
+    // failure is told in Spanish, as every other lost connection.
+    void conexionCortadaDuranteLaLectura() {
+        Corte corte(ServidorPrueba::instancia().puerto());
+        Connection porElCorte("ConCorte");
+        Connection::Settings ajustes = conexion->settings();
+        ajustes.database.replace(
+            QStringLiteral("/%1:").arg(ServidorPrueba::instancia().puerto()),
+            QStringLiteral("/%1:").arg(corte.puerto()));
+        porElCorte.setParam("Database", ajustes.database);
+        porElCorte.setParam("User_Name", ajustes.user);
+        porElCorte.setParam("password", ajustes.password);
+        DataSet datos("C", &porElCorte);
+        datos.setCommandText("select a.id, b.id from numeros a cross join numeros b");
+        QueryReader lector(&datos);
+        connect(&lector, &QueryReader::rowsArrived, this, [&corte](int) { corte.cortar(); });
+        const auto [resultado, error] = leer(lector);
+        QCOMPARE(resultado, Outcome::Failed);
+        QCOMPARE(error, lostConnectionText());
+        QVERIFY(datos.rowCount() > 0);
     }
 
     // Every kind of column through the client library's fetch gives what

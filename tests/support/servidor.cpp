@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -183,13 +185,28 @@ bool ServidorPrueba::isqlScript(const QString& database, const QString& script,
     return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
 }
 
-void ServidorPrueba::reiniciar() {
-    const QString carpeta = propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR");
+namespace {
+void fbserver(const QString& orden, const QString& carpeta) {
     if (carpeta.isEmpty())
         throw std::runtime_error("the test Firebird server's folder is unknown (FB_DIR)");
-    if (QProcess::execute(QStringLiteral(FBSERVER_SCRIPT), {QStringLiteral("restart"), carpeta}) !=
-        0)
-        throw std::runtime_error("cannot restart the test Firebird server");
+    if (QProcess::execute(QStringLiteral(FBSERVER_SCRIPT), {orden, carpeta}) != 0)
+        throw std::runtime_error(("fbserver " + orden + " failed").toStdString());
+}
+} // namespace
+
+void ServidorPrueba::reiniciar() {
+    fbserver(QStringLiteral("restart"), propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR"));
+}
+
+void ServidorPrueba::asegurarArrancado() {
+    QTcpSocket prueba;
+    prueba.connectToHost(QHostAddress::LocalHost, quint16(puerto_));
+    if (!prueba.waitForConnected(2000))
+        reiniciar();
+}
+
+void ServidorPrueba::matar() {
+    fbserver(QStringLiteral("kill"), propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR"));
 }
 
 QString ServidorPrueba::baseConScript(const QString& script) {

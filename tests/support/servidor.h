@@ -41,6 +41,12 @@ public:
     // Stops the server and starts it again on the same port: every open
     // attachment is lost, as after a restart of a real server.
     void reiniciar();
+    // Kills the server at once (SIGKILL), as a crash would: open transactions
+    // are lost. reiniciar() starts it again.
+    void matar();
+    // Starts the server again when it is not listening (a test that killed
+    // it stopped half-way); a running server is left as it is.
+    void asegurarArrancado();
     // A fresh empty company database with `script` run on it (a failing
     // script ends the program); returns its path.
     QString baseConScript(const QString& script);

@@ -142,10 +142,10 @@ private slots:
         QCOMPARE(filaCompania("002", "TEXISTE"), "2019|3|2");
     }
 
-    // A company whose database cannot be opened ends the pass there: the
-    // error is reported, the earlier rows stay as applied and the
-    // connection is back on the working company.
-    void companiaSinBaseTerminaElPaso() {
+    // A company whose database cannot be opened is not granted, and said
+    // so; the pass goes on, the window stays open with the ticks as they
+    // were, and the connection is back on the working company.
+    void companiaSinBaseSeDiceYSigue() {
         apoyo::sql(ubicacion, "general.fdb",
                    "insert into compania (comp_cod, com_nombre) values ('000', 'Sin base'); "
                    "commit;");
@@ -160,14 +160,12 @@ private slots:
         marcar(*w, "000", "S");
         marcar(*w, "002", "N");
         QTest::keyClick(w.get(), Qt::Key_F2);
-        QCOMPARE(FakeDialogs::actual().mensajes.size(), 2);
-        QCOMPARE(FakeDialogs::actual().textos()[0],
-                 QString("No se pudo crear el usuario TERROR en la compañía 000: no se le dio "
-                         "acceso a ella."));
-        QCOMPARE(FakeDialogs::actual().mensajes[1].icono, platform::Dialogs::Icon::Error);
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
+        QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::Error);
+        const QString texto = FakeDialogs::actual().textos()[0];
+        QVERIFY2(texto.startsWith("Compañía 000: no se dio el acceso: "), qPrintable(texto));
         QVERIFY(w->isVisible());
-        // 002 comes first in the list and was withdrawn; the grant of 000,
-        // written before its database failed, is withdrawn again.
+        QVERIFY(lista(*w).contains("000|S"));
         QCOMPARE(concesiones("TERROR"), QStringList());
         QCOMPARE(filaCompania("002", "TERROR"), "");
         enLaCompaniaDeTrabajo();

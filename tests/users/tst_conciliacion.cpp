@@ -15,6 +15,7 @@
 #include "users/conciliar.h"
 #include "users/usuarios.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -588,6 +589,26 @@ private slots:
         QCOMPARE(h.informe.filas, QStringList("CHUERFANO||Cuenta borrada del servidor"));
         QCOMPARE(h.despues, con(h.antes, {}, {"S|CHUERFANO"}));
         QVERIFY(!h.hallazgos.contains(clave("CHUERFANO", Hallazgo::CuentaSinUsuario)));
+    }
+
+    // Once the list of new passwords is closed ("¿Ya las copió o
+    // imprimió?" answered Sí), the keyboard is back in the reconciliation.
+    void elFocoVuelveTrasLasClaves() {
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('CFOCO', 'Foco', 'N'); commit;");
+        auto borrar = qScopeGuard([&] { apoyo::borrarCuenta(ubicacion, "CFOCO"); });
+        Tfconciliacion w(*p, nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.leer();
+        elegir(w, {"CFOCO|"});
+        FakeDialogs::actual().respuestas.enqueue(true);
+        Informe informe;
+        leerInforme(&informe);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(informe.filas, QStringList{"CFOCO||Cuenta CFOCO creada"});
+        QTRY_VERIFY(w.isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), w.DBGridEh1);
     }
 
     // Never the server's administrator nor the logged-in user; nor an

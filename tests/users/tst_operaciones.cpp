@@ -8,6 +8,8 @@
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
+#include "users/borrado.h"
+#include "users/concesiones.h"
 #include "users/operaciones.h"
 
 #include <QTest>
@@ -106,72 +108,82 @@ private slots:
         enLaCompaniaDeTrabajo();
     }
 
-    // Each statement is committed at once: a failure stops the later ones.
-    void borrarFilasSeDetieneEnLaQueFalla() {
+    // Each database is all-or-nothing, the company's first: a refused
+    // deletion there leaves every row, so the user stays in the list and F3
+    // again can finish. An account that is already gone counts as deleted.
+    void borrarUsuarioTodoONadaPorBase() {
         apoyo::sql(ubicacion, "general.fdb",
                    "insert into usuario values ('TOP4', 'Nombre', 'N');"
                    "insert into compania_usuario values ('001', 'TOP4'); commit;");
-        usuarioConDerechos("TOP4", "insert into acceso_usuario values ('TOP4', 'CAJA', 999, 'S');");
-        QVERIFY(!falla([&] {
-                     usuarios::borrarFilasUsuario(p->orvilex, p->ConMantenim, "TOP4");
-                 }).isEmpty());
-        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
-                               "select count(*) from usuario where usua_cod = 'TOP4'"),
-                 0);
+        usuarioConDerechos("TOP4", "insert into acceso_usuario values ('TOP4', 'CAJA', 5, 'S');"
+                                   "insert into acceso_usuario values ('TOP4', 'CAJA', 999, 'S');");
+        QStringList pasos;
+        const usuarios::ResultadoBorrado r = usuarios::borrarUsuario(
+            *p, "TOP4", [&](const QString& texto) { pasos << texto; });
+        QVERIFY(!r.completo);
+        QVERIFY(r.error);
+        QVERIFY2(r.mensaje.startsWith("No se terminó de borrar el usuario TOP4. No se borraron "
+                                      "sus filas en la compañía 001 ni en la BD general: "),
+                 qPrintable(r.mensaje));
+        QVERIFY2(r.mensaje.endsWith("pulse F3 otra vez para terminar de borrarlo."),
+                 qPrintable(r.mensaje));
+        QCOMPARE(derechos("TOP4"), (QStringList{"CAJA|5|S", "CAJA|999|S"}));
         QCOMPARE(apoyo::cuenta(ubicacion, "001/contabil.fdb",
                                "select count(*) from usuario where user_cod = 'TOP4'"),
                  1);
+        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
+                               "select count(*) from compania_usuario where usua_cod = 'TOP4'"),
+                 1);
+        QCOMPARE(pasos, (QStringList{"Borrando la cuenta del servidor...",
+                                     "Borrando el usuario en la compañía 001..."}));
+        enLaCompaniaDeTrabajo();
+        // Without the refused right, F3 again finishes.
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "select rdb$set_context('USER_SESSION', 'PREPARANDO', '1') from "
+                   "rdb$database; delete from acceso_usuario where user_cod = 'TOP4' and "
+                   "acus_opcion = 999; commit;");
+        const usuarios::ResultadoBorrado otra =
+            usuarios::borrarUsuario(*p, "TOP4", [](const QString&) {});
+        QVERIFY(otra.completo);
+        QCOMPARE(otra.mensaje, QString("La cuenta del servidor de TOP4 ya no existía; se borraron "
+                                       "sus filas en la compañía 001 y en la BD general."));
+        QCOMPARE(derechos("TOP4"), QStringList());
+        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
+                               "select count(*) from usuario where usua_cod = 'TOP4'"),
+                 0);
         enLaCompaniaDeTrabajo();
     }
 
-    // A company whose database cannot be opened stops the pass; what was
-    // done before stays and the working company's connection never moved.
+    // A company whose database cannot be opened is not granted and said so;
+    // the pass goes on with the next company, and the working company's
+    // connection never moved.
     void companiasConUnaBaseQueNoAbre() {
         apoyo::sql(ubicacion, "general.fdb",
                    "insert into usuario values ('TOP5', 'Nombre', 'N');"
                    "insert into compania (comp_cod, com_nombre) values ('009', 'Sin base');"
                    "commit;");
-        DataSet* concesiones = p->cliente(p->TCompusuario, "CCompusuario",
-                                          {{"COMP_COD", FieldKind::FixedString, 3, true},
-                                           {"USUA_COD", FieldKind::String, 12, true}},
-                                          this);
-        concesiones->setFilter({{"USUA_COD", "TOP5"}});
-        concesiones->setFiltered(true);
-        concesiones->open();
-        DataSet* usuariosCia = p->cliente(p->TUser, "CUser",
-                                          {{"USER_COD", FieldKind::String, 10, true},
-                                           {"USER_ANOCNT", FieldKind::FixedString, 4},
-                                           {"USER_PERCNT", FieldKind::Integer},
-                                           {"SUCU_ID", FieldKind::Integer}},
-                                          this);
         QStringList pasos;
-        const QString error = falla([&] {
-            usuarios::guardarCompanias(*p, {concesiones, usuariosCia}, "TOP5",
-                                       {{"002", true}, {"009", true}, {"003", true}},
-                                       QDate(2026, 12, 11),
-                                       [&](const QString& texto) { pasos << texto; });
-        });
-        QVERIFY(!error.isEmpty());
+        const usuarios::ResultadoConcesiones r = usuarios::guardarCompanias(
+            *p, "TOP5", {{"002", true}, {"009", true}, {"003", true}}, QDate(2026, 12, 11),
+            [&](const QString& texto) { pasos << texto; });
         QCOMPARE(apoyo::valor(ubicacion, "002/contabil.fdb",
                               "select user_anocnt || '|' || user_percnt from usuario where "
                               "user_cod = 'TOP5'"),
                  "2026|11");
         QCOMPARE(apoyo::cuenta(ubicacion, "003/contabil.fdb",
                                "select count(*) from usuario where user_cod = 'TOP5'"),
-                 0);
+                 1);
         QVERIFY(pasos.last().isEmpty()); // the status panel is hidden again
-        // The grant whose company row could not be made is withdrawn, and said so.
         QCOMPARE(apoyo::valores(ubicacion, "general.fdb",
                                 "select comp_cod from compania_usuario where usua_cod = 'TOP5' "
                                 "order by 1"),
-                 QStringList{"002"});
-        QCOMPARE(FakeDialogs::actual().textos(),
-                 QStringList{"No se pudo crear el usuario TOP5 en la compañía 009: no se le dio "
-                             "acceso a ella."});
-        QCOMPARE(usuariosCia->connection(), &p->ConMantenim);
+                 (QStringList{"002", "003"}));
+        QVERIFY(r.otorgada());
+        QVERIFY(r.fallos());
+        QVERIFY2(r.mensaje().startsWith("Compañía 009: no se dio el acceso: "),
+                 qPrintable(r.mensaje()));
+        QVERIFY(r.mensaje().endsWith("pulse F2 otra vez para terminar."));
         enLaCompaniaDeTrabajo();
-        delete concesiones;
-        delete usuariosCia;
     }
 };
 

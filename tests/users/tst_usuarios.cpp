@@ -203,17 +203,20 @@ private slots:
         QCOMPARE(filasGenerales("TLARGO12345"), 0);
     }
 
-    void cuentaInexistenteNoBorraNada() {
+    // An account that is already gone counts as deleted: the rows go too,
+    // so a deletion cut short after the account can be finished.
+    void cuentaInexistenteBorraSusFilas() {
         crearFilas("TNOCTA");
         Tfusuarios lista(*p, nullptr);
         QVERIFY(seleccionar(lista, "TNOCTA"));
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&lista, Qt::Key_F3);
         QCOMPARE(FakeDialogs::actual().textos().last(),
-                 "El usuario que se intenta borrar no existe en la base de datos de seguridad");
-        QCOMPARE(filasGenerales("TNOCTA"), 3);
-        QCOMPARE(filasCompania("001", "TNOCTA"), 3);
-        QVERIFY(codigos(lista).contains("TNOCTA"));
+                 "La cuenta del servidor de TNOCTA ya no existía; se borraron sus filas en la "
+                 "compañía 001 y en la BD general.");
+        QCOMPARE(filasGenerales("TNOCTA"), 0);
+        QCOMPARE(filasCompania("001", "TNOCTA"), 0);
+        QVERIFY(!codigos(lista).contains("TNOCTA"));
     }
 
     void sinLibreriaNoBorraNadaYLoDice() {

@@ -105,7 +105,7 @@ void ChangeLog::applyOne(QSqlQuery& query, Connection& connection, const QString
 }
 
 void ChangeLog::apply(Connection& connection, const QString& table, const QList<FieldDef>& fields,
-                      const ColumnStore& store) const {
+                      const ColumnStore& store, const std::function<void()>& checks) const {
     inTransaction(
         connection,
         [&](QSqlDatabase& db) {
@@ -116,7 +116,7 @@ void ChangeLog::apply(Connection& connection, const QString& table, const QList<
                     if (status[stored] == pass)
                         applyOne(query, connection, table, fields, store, stored);
         },
-        DbError::Kind::Apply);
+        DbError::Kind::Apply, [&checks](QSqlDatabase&) { checks(); });
 }
 
 void ChangeLog::committed() {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -30,10 +31,11 @@ struct ChangeLog {
     // Writes every change to `table` in ONE transaction of the connection
     // (inTransaction) with bound parameters: deletions, then updates, then
     // insertions; an update or a deletion finds its row by all its
-    // original values. Throws DbError (kind Apply, or Connection when the
+    // original values. `checks` run before anything is written. Throws
+    // DbError (kind Apply, the checks' own, or Connection when the
     // attachment is gone); then nothing of the log reached the database.
     void apply(Connection& connection, const QString& table, const QList<FieldDef>& fields,
-               const ColumnStore& store) const;
+               const ColumnStore& store, const std::function<void()>& checks) const;
     // The log after an apply: nothing pending.
     void committed();
 

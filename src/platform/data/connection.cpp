@@ -1,6 +1,7 @@
 #include "platform/data/connection.h"
 
 #include "platform/data/dberror.h"
+#include "platform/secret.h"
 
 #include <QSqlError>
 
@@ -44,12 +45,18 @@ bool Connection::hasParam(const QString& param) const {
     return params_.contains(param.toLower());
 }
 
+void Connection::setPasswordSource(std::function<QString()> source) {
+    passwordSource_ = std::move(source);
+}
+
 void Connection::connect() {
     QSqlDatabase db = database();
     db.close();
-    configure(db, settings());
+    Settings s = settings();
+    configure(db, s);
+    wipe(s.password);
     lost_ = false;
-    if (!db.open()) {
+    if (!openAndForget(db)) {
         const QSqlError error = db.lastError();
         throw DbError(DbError::Kind::Connection, errorText(error));
     }
@@ -91,6 +98,7 @@ bool Connection::saysLost(const QString& text) {
                                           "connection lost",
                                           "Connection lost",
                                           "Unable to complete network request",
+                                          "connection rejected by remote interface",
                                           "database shutdown"};
     for (const char* phrase : phrases)
         if (text.contains(QLatin1String(phrase)))
@@ -104,7 +112,15 @@ QSqlDatabase Connection::database() const {
 
 Connection::Settings Connection::settings() const {
     return {param(QStringLiteral("Database")), param(QStringLiteral("User_Name")),
-            param(QStringLiteral("password"))};
+            passwordSource_ ? passwordSource_() : param(QStringLiteral("password"))};
+}
+
+bool Connection::openAndForget(QSqlDatabase& db) {
+    const bool opened = db.open();
+    QString held = db.password();
+    db.setPassword(QString());
+    wipe(held);
+    return opened;
 }
 
 void Connection::configure(QSqlDatabase& db, const Settings& settings) {

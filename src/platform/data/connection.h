@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class QSqlError;
 
@@ -22,6 +23,10 @@ public:
     const QString& name() const { return name_; }
 
     void setParam(const QString& param, const QString& value);
+    // Where the password comes from: asked for each time an attachment is
+    // made and wiped right after, so that no clear copy stays with the
+    // connection or its database object. Without one, "password" is used.
+    void setPasswordSource(std::function<QString()> source);
     QString param(const QString& param) const;
     bool hasParam(const QString& param) const;
 
@@ -54,12 +59,16 @@ public:
     Settings settings() const;
     // Gives a database object the settings and the connections' options.
     static void configure(QSqlDatabase& db, const Settings& settings);
+    // Opens a database object configured with a password, then takes the
+    // password back from it and wipes it; false when the open failed.
+    static bool openAndForget(QSqlDatabase& db);
     // Whether an error text says the attachment is gone (see lost()).
     static bool saysLost(const QString& errorText);
 
 private:
     QString name_;
     QMap<QString, QString> params_; // keys in lower case
+    std::function<QString()> passwordSource_;
     bool lost_ = false;
 };
 

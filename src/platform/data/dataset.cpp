@@ -39,6 +39,7 @@ int DataSet::fieldIndex(const QString& name) const {
 void DataSet::setTableName(const QString& table) {
     tableName_ = table;
     commandText_.clear();
+    textColumns_.reset();
 }
 
 void DataSet::setCommandText(const QString& sql, const QVariantList& params) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/changelog.h"
+#include "platform/data/columnlimits.h"
 #include "platform/data/dberror.h"
 #include "platform/data/decimal.h"
 #include "platform/data/field.h"
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSqlQuery;
@@ -44,7 +46,10 @@ public:
 
     QString name() const { return objectName(); }
     Connection* connection() const { return connection_; }
-    void setConnection(Connection* connection) { connection_ = connection; }
+    void setConnection(Connection* connection) {
+        connection_ = connection;
+        textColumns_.reset();
+    }
 
     // Name of the provider's source dataset ("QUsuarios", "TUsuario"); the
     // error handler derives the table label from it.
@@ -67,7 +72,10 @@ public:
     QString commandText() const { return commandText_; }
     QVariantList commandParams() const { return params_; }
     // Table that apply writes to when the source is a command text.
-    void setUpdateTable(const QString& table) { updateTable_ = table; }
+    void setUpdateTable(const QString& table) {
+        updateTable_ = table;
+        textColumns_.reset();
+    }
 
     void open();
     // Opens an empty in-memory table of the declared fields, with no
@@ -151,6 +159,10 @@ public:
     // callers' sake: an apply never commits part of a log.
     int applyUpdates(int maxErrors = 0);
     void cancelUpdates();
+    // Raises DbError (Client) when a pending text value does not fit its
+    // column of the write table, as the server defines it (length,
+    // character set); applyUpdates() checks it before writing anything.
+    void checkColumnLimits();
     int changeCount() const;
 
     // Events.
@@ -226,6 +238,8 @@ private:
     QString commandText_;
     QVariantList params_;
     QString updateTable_;
+    // The write table's text columns, read at the first check.
+    std::optional<TextColumns> textColumns_;
 
     State state_ = State::Inactive;
     quint64 generation_ = 0;

@@ -203,10 +203,13 @@ int DataSet::applyUpdates(int maxErrors) {
     if (writeTable().isEmpty())
         throw DbError(DbError::Kind::Apply,
                       QStringLiteral("Unable to resolve record: no table to update"));
-    connection_->ensureConnected();
     try {
-        changes_.apply(*connection_, writeTable(), fields_, *store_);
+        // The text values are checked against their columns before anything
+        // is written; an attachment found lost until then is made again.
+        changes_.apply(*connection_, writeTable(), fields_, *store_,
+                       [this] { checkColumnLimits(); });
     } catch (const DbError& error) {
+        // A server that cannot be reached is told like any other failure.
         // Nothing of the log reaches the database; the log stays pending.
         UpdateResponse response = UpdateResponse::Abort;
         if (onUpdateError)
@@ -215,6 +218,31 @@ int DataSet::applyUpdates(int maxErrors) {
     }
     changes_.committed();
     return 0;
+}
+
+void DataSet::checkColumnLimits() {
+    if (!connection_ || writeTable().isEmpty())
+        return;
+    if (!textColumns_) {
+        connection_->ensureConnected();
+        QSqlDatabase db = connection_->database();
+        textColumns_ = readTextColumns(db, writeTable());
+    }
+    for (int stored = 0; stored < int(changes_.status.size()); ++stored) {
+        if (changes_.status[stored] != RowStatus::Inserted &&
+            changes_.status[stored] != RowStatus::Modified)
+            continue;
+        for (int f = 0; f < fieldCount(); ++f) {
+            const FieldDef& def = fields_[f];
+            const auto column = textColumns_->constFind(def.name.toUpper());
+            const QVariant value = store_->get(stored, f);
+            if (def.calculated || column == textColumns_->constEnd() || value.isNull())
+                continue;
+            const QString refusal = columnRefusal(def.displayLabel(), value.toString(), *column);
+            if (!refusal.isEmpty())
+                throw DbError(DbError::Kind::Client, refusal);
+        }
+    }
 }
 
 void DataSet::cancelUpdates() {

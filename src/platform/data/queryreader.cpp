@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fbclient.h"
+#include "platform/secret.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,6 +90,7 @@ public:
                 shared_->job.reset();
             }
             read(job);
+            wipe(job.settings.password);
         }
         detach();
         std::lock_guard lock(shared_->mutex);
@@ -123,12 +125,15 @@ private:
         if (!QSqlDatabase::contains(name_))
             QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
         QSqlDatabase db = database();
-        if (db.isOpen() && settings == settings_ && !again)
+        // Where and as whom: the password is not kept beyond the job.
+        Connection::Settings where = settings;
+        where.password.clear();
+        if (db.isOpen() && where == settings_ && !again)
             return;
         db.close();
         Connection::configure(db, settings);
-        settings_ = settings;
-        if (!db.open())
+        settings_ = where;
+        if (!Connection::openAndForget(db))
             throw DbError(DbError::Kind::Connection, errorText(db.lastError()));
     }
 
@@ -145,7 +150,8 @@ private:
             end.outcome = readRows(job);
         } catch (const DbError& error) {
             end.outcome = stopped() ? Outcome::Cancelled : Outcome::Failed;
-            end.error = error.text();
+            // A lost attachment is told as everywhere else.
+            end.error = Connection::saysLost(error.text()) ? lostConnectionText() : error.text();
         } catch (const std::exception& error) {
             end.outcome = Outcome::Failed;
             end.error = QString::fromLocal8Bit(error.what());

@@ -7,26 +7,40 @@
 namespace platform {
 
 void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
-                   DbError::Kind kind) {
-    connection.ensureConnected();
-    QSqlDatabase db = connection.database();
-    // The error to throw: the steps' own, or word that the attachment is
-    // gone, whichever the texts and the database's last error say.
-    const auto failure = [&](const QString& text) {
-        const bool lost =
-            connection.isLost() || connection.lost(text) || connection.lost(db.lastError());
-        return lost ? DbError(DbError::Kind::Connection, lostConnectionText())
-                    : DbError(kind, text);
+                   DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
+    QSqlDatabase db;
+    // The error to throw: word that the attachment is gone when the
+    // connection or the database's last error say so, else the error.
+    const auto failure = [&](const DbError& error) {
+        const bool lost = connection.isLost() || connection.lost(db.lastError());
+        return lost ? DbError(DbError::Kind::Connection, lostConnectionText()) : error;
     };
-    if (!db.transaction())
-        throw failure(errorText(db.lastError()));
+    for (int attempt = 0;; ++attempt) {
+        try {
+            connection.ensureConnected();
+        } catch (const DbError& error) {
+            throw failure(error);
+        }
+        db = connection.database();
+        try {
+            if (checks)
+                checks(db);
+            if (db.transaction())
+                break;
+            throw DbError(kind, errorText(db.lastError()));
+        } catch (const DbError& error) {
+            if (attempt == 0 && connection.lost(error.text()))
+                continue;
+            throw failure(error);
+        }
+    }
     try {
         steps(db);
         if (!db.commit())
             throw DbError(kind, errorText(db.lastError()));
     } catch (const DbError& error) {
         db.rollback();
-        throw failure(error.text());
+        throw failure(error);
     } catch (...) {
         db.rollback();
         throw;

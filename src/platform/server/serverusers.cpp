@@ -1,6 +1,7 @@
 #include "platform/server/serverusers.h"
 
 #include "platform/data/fbclient.h"
+#include "platform/secret.h"
 
 #include <QLibrary>
 #include <ibase.h>
@@ -102,6 +103,8 @@ ServerUsers::Result ServerUsers::call(Operation operation, const Request& reques
                         : operation == Operation::Delete ? c.remove
                                                          : c.modify;
     function(status, &data);
+    wipe(password);
+    wipe(dbaPassword);
 
     result.failed = status[0] == isc_arg_gds && status[1] > 0;
     if (!result.failed)

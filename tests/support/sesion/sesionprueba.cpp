@@ -9,7 +9,7 @@ void iniciarSesion(Sesion& s, const QString& ubicacion, const QString& usuario,
     s.compania_actual = compania;
     s.ConGeneral.setParam(QStringLiteral("Database"), s.rutaGeneral());
     s.ConGeneral.setParam(QStringLiteral("User_Name"), usuario);
-    s.ConGeneral.setParam(QStringLiteral("password"), clave);
+    s.usarClave(s.ConGeneral);
     s.ConGeneral.connect();
     s.apuntar(s.orvilex, s.rutaGeneral());
     s.conectarCompaniaDeTrabajo();

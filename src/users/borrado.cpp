@@ -1,0 +1,121 @@
+#include "users/borrado.h"
+
+#include "platform/data/dberror.h"
+#include "session/sesion.h"
+#include "users/operaciones.h"
+
+#include <QSqlQuery>
+
+using platform::DbError;
+
+namespace usuarios {
+
+namespace {
+
+void borrarEnCompania(Sesion& sesion, const QString& codigo) {
+    enUnaTransaccion(sesion.ConMantenim, QString(), [&](QSqlDatabase& db) {
+        QSqlQuery consulta(db);
+        correr(consulta,
+               QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
+               {codigo});
+        correr(consulta,
+               QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
+               {codigo});
+    });
+}
+
+void borrarEnGeneral(Sesion& sesion, const QString& codigo) {
+    enUnaTransaccion(sesion.orvilex, QString(), [&](QSqlDatabase& db) {
+        QSqlQuery consulta(db);
+        correr(consulta, QStringLiteral("delete from compania_usuario where usua_cod = ?"),
+               {codigo});
+        correr(consulta, QStringLiteral("delete from usuario where usua_cod = ?"), {codigo});
+    });
+}
+
+// What was done before a step failed, for the message that tells it.
+QString hecho(bool cuentaBorrada, bool companiaBorrada, const QString& compania) {
+    if (cuentaBorrada && companiaBorrada)
+        return QStringLiteral("Se borraron su cuenta del servidor y sus filas en la compañía %1")
+            .arg(compania);
+    if (companiaBorrada)
+        return QStringLiteral("Se borraron sus filas en la compañía %1").arg(compania);
+    if (cuentaBorrada)
+        return QStringLiteral("Se borró su cuenta del servidor");
+    return {};
+}
+
+QString mayuscula(QString texto) {
+    if (!texto.isEmpty())
+        texto[0] = texto[0].toUpper();
+    return texto;
+}
+
+} // namespace
+
+ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
+                               const std::function<void(const QString&)>& estado) {
+    ResultadoBorrado resultado;
+    const QString compania = sesion.compania_actual;
+    const QString titulo = QStringLiteral("No se terminó de borrar el usuario %1. ").arg(codigo);
+    try {
+        comprobarConexion(sesion.orvilex);
+        comprobarConexion(sesion.ConMantenim);
+    } catch (const DbError& error) {
+        sesion.anotarError(error.text());
+        resultado.error = true;
+        resultado.mensaje = QStringLiteral("No se borró el usuario %1: %2. No se hizo ningún "
+                                           "cambio.")
+                                .arg(codigo, motivo(error));
+        return resultado;
+    }
+
+    bool cuentaBorrada = false;
+    bool yaNoExistia = false;
+    if (nombreCuenta(codigo).valido()) {
+        estado(QStringLiteral("Borrando la cuenta del servidor..."));
+        const RespuestaCuenta cuenta = cuentaServidor(sesion, OperacionCuenta::Borrar, codigo);
+        yaNoExistia = cuenta.noExiste;
+        if (!cuenta.hecha && !cuenta.noExiste) {
+            // Only a user gone from the server loses its rows.
+            resultado.error = cuenta.sinCliente || cuenta.sinConexion;
+            resultado.mensaje = cuenta.mensaje;
+            return resultado;
+        }
+        cuentaBorrada = true;
+    }
+
+    bool companiaBorrada = false;
+    try {
+        estado(QStringLiteral("Borrando el usuario en la compañía %1...").arg(compania));
+        borrarEnCompania(sesion, codigo);
+        companiaBorrada = true;
+        estado(QStringLiteral("Borrando el usuario en la BD general..."));
+        borrarEnGeneral(sesion, codigo);
+    } catch (const DbError& error) {
+        sesion.anotarError(error.text());
+        const QString antes = hecho(cuentaBorrada && !yaNoExistia, companiaBorrada, compania);
+        const QString falta =
+            companiaBorrada
+                ? QStringLiteral("no se borraron sus filas en la BD general")
+                : QStringLiteral("no se borraron sus filas en la compañía %1 ni en la BD general")
+                      .arg(compania);
+        resultado.error = true;
+        resultado.mensaje =
+            titulo +
+            (antes.isEmpty() ? mayuscula(falta) : antes + QStringLiteral(", pero ") + falta) +
+            QStringLiteral(": ") + motivo(error) +
+            QStringLiteral(". El usuario sigue en la lista: pulse F3 otra vez "
+                           "para terminar de borrarlo.");
+        return resultado;
+    }
+    resultado.completo = true;
+    if (yaNoExistia)
+        resultado.mensaje = QStringLiteral("La cuenta del servidor de %1 ya no existía; se "
+                                           "borraron sus filas en la compañía %2 y en la BD "
+                                           "general.")
+                                .arg(codigo, compania);
+    return resultado;
+}
+
+} // namespace usuarios
