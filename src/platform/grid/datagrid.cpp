@@ -56,11 +56,18 @@ DataGrid::DataGrid(QWidget* parent)
     connect(filterHeader_, &FilterHeader::filterChanged, this, &DataGrid::filterEdited);
     footer_ = new GridFooter(model_, header_, this);
     footer_->hide();
+    // A sort ends an edit first (its post may be refused): guarded.
     connect(header_, &QHeaderView::sectionClicked, this, [this](int logical) {
-        sortByField(logical, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+        guarded(this, [&] {
+            sortByField(logical, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+        });
     });
-    connect(header_, &QHeaderView::sectionResized, this, &DataGrid::sectionResizedByUser);
-    connect(header_, &QHeaderView::sectionMoved, this, &DataGrid::sectionMovedByUser);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int from, int to) {
+        guarded(this, [&] { sectionResizedByUser(logical, from, to); });
+    });
+    connect(header_, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+        guarded(this, [&] { sectionMovedByUser(logical, from, to); });
+    });
 }
 
 DataGrid::~DataGrid() = default;

@@ -1,5 +1,7 @@
 #include "platform/grid/filterheader.h"
 
+#include "platform/ui/guard.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -39,12 +41,13 @@ void FilterHeader::setColumns(const QStringList& fields, const QStringList& text
         delay->setSingleShot(true);
         delay->setInterval(kTypingPauseMs);
         const int at = int(column);
+        // Filtering ends an edit first (its post may be refused): guarded.
         connect(delay, &QTimer::timeout, this,
-                [this, box, at] { emit filterChanged(at, box->text()); });
+                [this, box, at] { guarded(this, [&] { emit filterChanged(at, box->text()); }); });
         connect(box, &QLineEdit::textEdited, delay, qOverload<>(&QTimer::start));
         connect(box, &QLineEdit::returnPressed, this, [this, box, delay, at] {
             delay->stop();
-            emit filterChanged(at, box->text());
+            guarded(this, [&] { emit filterChanged(at, box->text()); });
         });
         boxes_.append(box);
         delays_.append(delay);

@@ -2,6 +2,7 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,9 +44,9 @@ FindDialog::FindDialog(DataGrid* grid)
     layout->addWidget(up_, 4, 1);
     layout->addWidget(next, 5, 1);
     layout->addWidget(close, 5, 2);
-    connect(next, &QToolButton::clicked, this, [this] { findNext(); });
+    connectGuarded(next, &QToolButton::clicked, this, [this] { findNext(); });
     connect(close, &QToolButton::clicked, this, &QDialog::close);
-    connect(text_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connectGuarded(text_, &QLineEdit::returnPressed, this, [this] { findNext(); });
 }
 
 void FindDialog::prepare() {

@@ -2,6 +2,7 @@
 
 #include "platform/data/datasetmodel.h"
 #include "platform/grid/datagrid.h"
+#include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -140,7 +141,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         if (combo->completer())
             combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
         // Picking an entry writes it at once.
-        connect(combo, &QComboBox::activated, combo, [this, combo] {
+        connectGuarded(combo, &QComboBox::activated, combo, [this, combo] {
             auto* self = const_cast<GridDelegate*>(this);
             emit self->commitData(combo);
             emit self->closeEditor(combo);
@@ -153,7 +154,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             QAction* dots = line->addAction(QIcon(), QLineEdit::TrailingPosition);
             dots->setText(QStringLiteral("..."));
             dots->setToolTip(QStringLiteral("..."));
-            connect(dots, &QAction::triggered, grid_, [this, columnIndex] {
+            connectGuarded(dots, &QAction::triggered, grid_, [this, columnIndex] {
                 emit grid_->editButtonDown(columnIndex);
                 emit grid_->editButtonClicked(columnIndex);
             });

@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/grid/gridmodel.h"
+#include "platform/ui/guard.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -297,7 +298,7 @@ void GridPrinter::preview(QWidget* parent) const {
     dialog.setObjectName(QStringLiteral("PreviewGrid"));
     dialog.setWindowTitle(QStringLiteral("Vista previa"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* p) { print(*p); });
+                     [this, &dialog](QPrinter* p) { guarded(&dialog, [&] { print(*p); }); });
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
