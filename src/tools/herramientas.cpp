@@ -1,8 +1,10 @@
 #include "tools/herramientas.h"
 
 #include "platform/ansi.h"
+#include "platform/data/columnlimits.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
+#include "session/errores.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +82,30 @@ QList<GridColumn> columnasConSumas(const DataSet& datos) {
         columnas << columna;
     }
     return columnas;
+}
+
+QString rechazoParametros(platform::Connection& conexion, const QString& procedimiento,
+                          const QStringList& titulos, const QStringList& valores) {
+    QString nombre = procedimiento;
+    if (nombre.startsWith(QLatin1Char('"')))
+        nombre =
+            nombre.mid(1, nombre.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    conexion.ensureConnected();
+    QSqlDatabase db = conexion.database();
+    const QList<platform::TextColumn> entradas = platform::readProcedureInputs(db, nombre);
+    qsizetype posicion = 2; // after the two dates
+    for (qsizetype n = 0; n < titulos.size(); ++n) {
+        if (titulos[n].isEmpty())
+            continue;
+        const platform::TextColumn parametro = entradas.value(posicion++);
+        QString titulo = titulos[n].trimmed();
+        if (titulo.endsWith(QLatin1Char(':')))
+            titulo.chop(1);
+        const QString rechazo = platform::columnRefusal(titulo, valores.value(n), parametro);
+        if (!rechazo.isEmpty())
+            return errores::mensajeLimite(rechazo);
+    }
+    return {};
 }
 
 QString sentenciaConsola(const QString& texto) {

@@ -36,6 +36,14 @@ QString sentenciaProcedimiento(const QString& procedimiento, const QString& desd
 // none: a registered name is never pasted into SQL as it stands.
 QString procedimientoSeleccionable(platform::Connection& conexion, const QString& nombre);
 
+// Why the values typed for a procedure's parameters cannot be passed to it
+// (a text longer than its parameter or with a character the database
+// cannot hold), naming the box by its title, in Spanish; empty when they
+// can. `procedimiento` as procedimientoSeleccionable() gives it; the first
+// two parameters are the dates, then one per titled box.
+QString rechazoParametros(platform::Connection& conexion, const QString& procedimiento,
+                          const QStringList& titulos, const QStringList& valores);
+
 // Integer, numeric, decimal and floating columns: the ones that are summed.
 bool esNumerica(const platform::FieldDef& campo);
 

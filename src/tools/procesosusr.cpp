@@ -210,6 +210,13 @@ void Tfprocusr::SpeedButton5Click() {
                                  .arg(registrado));
         return;
     }
+    // A value the parameter cannot take is said before anything is sent.
+    if (const QString rechazo = herramientas::rechazoParametros(*CProcusr->connection(),
+                                                                procedimiento, titulos, valores);
+        !rechazo.isEmpty()) {
+        dialogos.notice(this, rechazo);
+        return;
+    }
     CProcusr->setCommandText(herramientas::sentenciaProcedimiento(
         procedimiento, dialogos.shortDate(EFecIni->date()), dialogos.shortDate(EFecFin->date()),
         titulos, valores));

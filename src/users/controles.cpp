@@ -9,9 +9,12 @@ namespace usuarios {
 
 platform::DataSet* usuariosGenerales(Sesion& sesion, QObject* dueno, const QString& nombre) {
     return sesion.cliente(sesion.TUsuario, nombre,
-                          {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true},
-                           {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60},
-                           {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1}},
+                          {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true,
+                            QStringLiteral("Código")},
+                           {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60, false,
+                            QStringLiteral("Nombre")},
+                           {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1, false,
+                            QStringLiteral("Administrador")}},
                           dueno);
 }
 

@@ -348,6 +348,21 @@ private slots:
         QCOMPARE(v->Cconfigura->changeCount(), 0);
     }
 
+    // A value longer than its column is refused in Spanish before anything
+    // is sent; the change stays for the administrator to shorten.
+    void valorMasLargoQueLaColumna() {
+        auto v = abrir();
+        elegir(*v, "GENERAL", "GENERAL");
+        const QStringList antes = filasEnBase();
+        teclear(*v, "DURACION DE LAS ADVERTENCIAS", QString(101, '9'));
+        pulsar(v->DBGridEh1, Qt::Key_F2);
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"El campo «Valor» admite hasta 100 caracteres y tiene 101. "
+                             "Acórtelo y vuelva a grabar."});
+        QVERIFY(pendientes(*v));
+        QCOMPARE(filasEnBase(), antes);
+    }
+
     void grabaSoloLasFilasCambiadas() {
         auto v = abrir();
         elegir(*v, "FACTURACION", "VENTAS");

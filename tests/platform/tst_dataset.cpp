@@ -176,6 +176,21 @@ private slots:
         QCOMPARE(datos->changeCount(), 0);
     }
 
+    // Sorting or filtering while a row whose required field is empty is
+    // being inserted: refused, and neither the sort nor the filter claims
+    // to be what it is not.
+    void ordenYFiltroNoCambianSiLaFilaSeRechaza() {
+        auto datos = usuarios();
+        datos->append();
+        datos->setValue("USUA_NOMBRE", "Sin código");
+        QVERIFY_THROWS_EXCEPTION(DbError, datos->setSort({{0, false}}));
+        QVERIFY(datos->sort().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, datos->setRowPredicate([](int) { return false; }));
+        QCOMPARE(datos->state(), DataSet::State::Insert);
+        datos->cancel();
+        QVERIFY(datos->rowCount() > 0);
+    }
+
     void numericosExactosYOrden() {
         Connection empresa("empresa");
         enEmpresa(empresa);

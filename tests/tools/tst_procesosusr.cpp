@@ -176,6 +176,33 @@ private slots:
         v->close();
     }
 
+    // A value the parameter cannot take (a character outside the
+    // database's code page, more characters than the parameter holds) is
+    // refused in Spanish, naming the box, before anything is sent.
+    void parametroQueNoCabe_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("emoji") << QString::fromUtf8("Camila 😀")
+                               << QString::fromUtf8("El campo «Vendedor (* = todos)» no admite el "
+                                                    "carácter «😀»: la base de datos no puede "
+                                                    "guardarlo. Corríjalo y vuelva a grabar.");
+        QTest::newRow("largo") << QString(61, 'x')
+                               << QString::fromUtf8("El campo «Vendedor (* = todos)» admite hasta "
+                                                    "60 caracteres y tiene 61. Acórtelo y vuelva "
+                                                    "a grabar.");
+    }
+    void parametroQueNoCabe() {
+        QFETCH(QString, valor);
+        QFETCH(QString, aviso);
+        Tfprocusr* v = abrir();
+        rangoCompleto(v);
+        v->Edit1->setText(valor);
+        pulsar(v->SpeedButton5);
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList(aviso));
+        QVERIFY(!v->CProcusr->isOpen());
+        v->close();
+    }
+
     void sumaExactaDeLosImportes() {
         Tfprocusr* v = abrir();
         rangoCompleto(v);

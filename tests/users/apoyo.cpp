@@ -90,10 +90,15 @@ bool entra(const QString& ubicacion, const QString& usuario, const QString& clav
 
 namespace apoyo {
 void teclear(QWidget* control, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    // One key per character: a character beyond the 16-bit range (an
+    // emoji) travels as its two halves in one key.
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype largo = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString tecla = texto.mid(i, largo);
+        i += largo - 1;
+        QKeyEvent pulsa(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, tecla);
         QApplication::sendEvent(control, &pulsa);
-        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent suelta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, tecla);
         QApplication::sendEvent(control, &suelta);
     }
 }

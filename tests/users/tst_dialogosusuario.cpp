@@ -80,6 +80,32 @@ private slots:
         QCOMPARE(d.size(), antes);
     }
 
+    // A name the database cannot hold is refused in Spanish before it is
+    // sent, naming the field; the dialog stays open with what was typed.
+    // (The box takes no more characters than the column holds.)
+    void nombreQueNoCabe_data() {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("aviso");
+        const QString noCabe = QStringLiteral("El campo «Nombre» no admite el carácter «%1»: la "
+                                              "base de datos no puede guardarlo. Corríjalo y "
+                                              "vuelva a grabar.");
+        QTest::newRow("emoji") << QString::fromUtf8("Ana 😀 Pérez") << noCabe.arg("😀");
+        QTest::newRow("chino") << QString::fromUtf8("Ana 王") << noCabe.arg("王");
+    }
+    void nombreQueNoCabe() {
+        QFETCH(QString, nombre);
+        QFETCH(QString, aviso);
+        Tfnvousuario d(*p, nullptr);
+        d.show();
+        apoyo::teclear(d.DBEdit1, "TNOCABE");
+        apoyo::teclear(d.DBEdit2, nombre);
+        QTest::keyClick(&d, Qt::Key_F2);
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList(aviso));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.DBEdit2->text(), nombre);
+        QCOMPARE(fila(ubicacion, "TNOCABE"), QString());
+    }
+
     void sinCodigoPideElCampo() {
         Tfnvousuario d(*p, nullptr);
         d.show();

@@ -29,6 +29,30 @@ TextColumns readTextColumns(QSqlDatabase& db, const QString& table) {
     return columns;
 }
 
+QList<TextColumn> readProcedureInputs(QSqlDatabase& db, const QString& procedure) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool ok =
+        query.prepare(QStringLiteral(
+            "select f.rdb$field_type, f.rdb$character_length, "
+            "trim(cs.rdb$character_set_name) from rdb$procedure_parameters pp "
+            "join rdb$fields f on f.rdb$field_name = pp.rdb$field_source "
+            "left join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
+            "where pp.rdb$procedure_name = ? and pp.rdb$parameter_type = 0 and "
+            "pp.rdb$package_name is null order by pp.rdb$parameter_number")) &&
+        (query.bindValue(0, procedure), query.exec());
+    if (!ok)
+        throw DbError(DbError::Kind::Statement, errorText(query.lastError()));
+    QList<TextColumn> inputs;
+    while (query.next()) {
+        const int type = query.value(0).toInt();
+        inputs.append(type == 14 || type == 37
+                          ? TextColumn{query.value(1).toInt(), query.value(2).toString()}
+                          : TextColumn{});
+    }
+    return inputs;
+}
+
 namespace {
 // Whether a character set holds a character; sets not known here are
 // left to the server.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,6 +18,11 @@ using TextColumns = QHash<QString, TextColumn>;
 
 // Reads a table's text columns from the server's catalogue; throws DbError.
 TextColumns readTextColumns(QSqlDatabase& db, const QString& table);
+
+// The input parameters of a stored procedure (its name as the catalogue
+// keeps it), in order; one that is not a text has length 0 and no
+// character set. Throws DbError.
+QList<TextColumn> readProcedureInputs(QSqlDatabase& db, const QString& procedure);
 
 // Why `value` cannot be stored in `column`, as a data-layer text naming
 // the field by `label`: "Field 'label' cannot hold the character 'c'" or

@@ -512,9 +512,12 @@ void DataSet::setFiltered(bool on) {
 }
 
 void DataSet::setRowPredicate(std::function<bool(int)> predicate) {
+    // The row being edited is posted first: when it is refused, nothing
+    // has changed.
+    if (isOpen())
+        checkBrowsing("filter");
     view_.predicate = std::move(predicate);
     if (isOpen()) {
-        checkBrowsing("filter");
         emit aboutToReset();
         rebuildView();
         emit reset();
@@ -524,9 +527,11 @@ void DataSet::setRowPredicate(std::function<bool(int)> predicate) {
 }
 
 void DataSet::setSort(const QList<SortKey>& keys) {
+    // As for the filter: a refused post leaves the sort as it was.
+    if (isOpen())
+        checkBrowsing("sort");
     view_.sortKeys = keys;
     if (isOpen()) {
-        checkBrowsing("sort");
         const int stored = current_ >= 0 ? view_.rows[current_] : -1;
         emit aboutToReset();
         rebuildView();
