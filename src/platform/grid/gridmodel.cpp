@@ -250,15 +250,16 @@ void GridModel::applyFilters(bool active) {
     if (!ds)
         return;
     std::function<bool(int)> filter = active ? rowFilter(*ds, filters_) : nullptr;
+    // A refused post of the row being edited leaves the filter as it was.
     if (!filter) {
         if (predicateSet_) {
-            predicateSet_ = false;
             ds->setRowPredicate(nullptr);
+            predicateSet_ = false;
         }
         return;
     }
-    predicateSet_ = true;
     ds->setRowPredicate(std::move(filter));
+    predicateSet_ = true;
 }
 
 // ---------------------------------------------------------------- sorting
