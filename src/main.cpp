@@ -4,8 +4,6 @@
 #include "shell/lineaordenes.h"
 #include "shell/principal.h"
 
-#include <QScreen>
-
 int main(int argc, char** argv) {
     if (const int salida = lineaordenes::atender(argc, argv); salida >= 0)
         return salida;
@@ -19,8 +17,6 @@ int main(int argc, char** argv) {
     platform::installSpanishTranslations();
     aplicarAspecto(app);
     Tfprincipal principal;
-    // Fills the screen also where no window manager maximises it.
-    principal.resize(principal.screen()->availableSize());
-    principal.showMaximized();
+    principal.mostrar();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "access/ctrlacceso.h"
 
 #include "access/servidores.h"
+#include "common/ajustes.h"
 #include "common/controles.h"
 #include "common/imagenes.h"
 #include "common/teclas.h"
@@ -22,6 +23,11 @@
 
 using platform::FieldDef;
 using platform::FieldKind;
+
+namespace {
+const QString kClaveServidor = QStringLiteral("acceso/servidor");
+const QString kClaveUsuario = QStringLiteral("acceso/usuario");
+} // namespace
 
 Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
     : QDialog(owner)
@@ -106,15 +112,30 @@ Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
     Servidor->setMinimumWidth(std::clamp(ancho, 320, 720));
     if (!lista_servidores.isEmpty())
         Servidor->setCurrentIndex(0);
+    recordarIngreso();
 
     comun::tablaDeTeclas(this, {{Qt::Key_F2, [this] { EntrarClick(); }},
                                 {Qt::Key_Escape, [this] { SalirClick(); }}});
     platform::enterMovesFocus({Tusua, TClave, Servidor});
 }
 
+// The server and user of the last login at this workstation (never the password).
+void Tfacceso::recordarIngreso() {
+    const QString carpeta = sesion_.Diraplicacion();
+    if (const QString servidor = ajustes::texto(carpeta, kClaveServidor); !servidor.isEmpty()) {
+        const int enLista = Servidor->findText(servidor);
+        if (enLista >= 0)
+            Servidor->setCurrentIndex(enLista);
+        else
+            Servidor->setEditText(servidor);
+    }
+    Tusua->setText(ajustes::texto(carpeta, kClaveUsuario, 63));
+}
+
 void Tfacceso::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Tusua->setFocus();
+    // With the user remembered, the password is what is left to type.
+    (Tusua->text().isEmpty() ? Tusua : TClave)->setFocus();
 }
 
 void Tfacceso::EntrarClick() {
@@ -136,6 +157,8 @@ void Tfacceso::EntrarClick() {
     Panel1->hide();
     repaint();
     TClave->clear();
+    ajustes::guardar(sesion_.Diraplicacion(),
+                     {{kClaveServidor, Servidor->currentText()}, {kClaveUsuario, Tusua->text()}});
     const QString usuario = Tusua->text().toUpper();
     sesion_.usuario_actual = usuario;
     sesion_.servidor = Servidor->currentText();

@@ -43,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void recordarIngreso();
+
     Sesion& sesion_;
     platform::DataSet* Cusuario = nullptr;
 };

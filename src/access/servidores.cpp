@@ -8,7 +8,7 @@
 QStringList leerServidores(const QByteArray& contenido) {
     QStringList lista;
     QByteArray linea;
-    for (qsizetype i = 0; i < contenido.size(); ++i) {
+    for (qsizetype i = 0; i < contenido.size() && lista.size() < kMaximoServidores; ++i) {
         const char c = contenido[i];
         if (c == '\r' || c == '\n') {
             lista << platform::fromAnsi(linea);
@@ -26,5 +26,5 @@ QStringList leerArchivoServidores(const QString& carpeta) {
     QFile archivo(QDir(carpeta).filePath(QStringLiteral("SERVIDORES.cfg")));
     if (!archivo.open(QIODevice::ReadOnly))
         return {};
-    return leerServidores(archivo.readAll());
+    return leerServidores(archivo.read(kMaximoBytesServidores));
 }

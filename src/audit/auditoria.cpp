@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using platform::DataSet;
 using platform::Dialogs;
@@ -210,6 +211,8 @@ bool Tfauditoria::tipoDocumento(int& codigo) {
 }
 
 void Tfauditoria::imprimirClick() {
+    // The export chosen with F4 is for this run only, also when it is refused.
+    const bool exportar = std::exchange(exportar_, false);
     CRepauditor->close();
     auditoria::Filtro filtro;
     filtro.tipo = tipo();
@@ -241,18 +244,18 @@ void Tfauditoria::imprimirClick() {
         Dialogs::instance().notice(
             this, QStringLiteral("No hay datos que cumplan con los rangos indicados."));
     else
-        generar();
+        generar(exportar);
     close();
 }
 
-void Tfauditoria::generar() {
+void Tfauditoria::generar(bool exportar) {
     const ParametrosInforme parametros{
         sesion_.configuracion(QStringLiteral("GENERAL"), QStringLiteral("GENERAL"),
                               QStringLiteral("NOMBRE COMPANIA")),
         auditoria::titulo(LUsuario->currentText(), Fecini->date(), Fecfin->date(),
                           LTipo->currentText(), Dialogs::instance().shortDateFormat()),
         sesion_.usuario_actual, auditoria::tipoReporte(tipo()).reporte};
-    ejecutarInforme(informe, sesion_.Diraplicacion(), parametros, exportar_ ? salida_ : nullptr);
+    ejecutarInforme(informe, sesion_.Diraplicacion(), parametros, exportar ? salida_ : nullptr);
 }
 
 void Tfauditoria::botonExportarClick() {

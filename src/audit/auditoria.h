@@ -64,7 +64,7 @@ private:
     void FormClose();
     // The code of the chosen document type; false when the typed name is none.
     bool tipoDocumento(int& codigo);
-    void generar();
+    void generar(bool exportar);
 
     Sesion& sesion_;
     QButtonGroup* opcionesTipo_;

@@ -193,11 +193,35 @@ void TdtSetupForm::FormShow() {
     }
     filtroGuardar_ = filtro.join(QLatin1Char('|'));
 
-    // 2. The printer.
-    actualizarImpresora();
-
     // 3. A format is always chosen.
     cboxFormat->setCurrentIndex(formato >= 0 && formato < cboxFormat->count() ? formato : 0);
+
+    // 2, 4 and 5 depend on the printers: the dialog shows at once and takes
+    // them when the print system answers.
+    PrinterDevice& dispositivo = PrinterDevice::instance();
+    if (!dispositivo.refreshing()) {
+        conImpresoras();
+        return;
+    }
+    PrinterLabel->setText(QStringLiteral("Buscando impresoras…"));
+    for (QWidget* w : esperanImpresoras())
+        w->setEnabled(false);
+    connect(&dispositivo, &PrinterDevice::refreshed, this, &TdtSetupForm::conImpresoras,
+            Qt::SingleShotConnection);
+}
+
+QList<QWidget*> TdtSetupForm::esperanImpresoras() const {
+    return {PrinterRB, PreviewRB,   FileRB,    editFileName, FileNameSB, cboxFormat,
+            CopiesED,  CopiesLabel, CollateCK, DuplexCK,     SetupBB,    bbtnOK};
+}
+
+void TdtSetupForm::conImpresoras() {
+    for (QWidget* w : esperanImpresoras())
+        w->setEnabled(true);
+    FormCreate();
+
+    // 2. The printer.
+    actualizarImpresora();
 
     // 4. Destinations.
     const PrinterDevice& dispositivo = PrinterDevice::instance();

@@ -63,6 +63,9 @@ protected:
 
 private:
     void FormCreate();
+    // Steps 2, 4 and 5 of FormShow, once the printers are known.
+    void conImpresoras();
+    QList<QWidget*> esperanImpresoras() const;
     void reglaDeOK();
     void actualizarImpresora();
     bool permite(int opcion) const;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/keypreview.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -26,6 +27,11 @@ void tablaDeTeclas(QWidget* ventana, std::vector<Tecla> tabla) {
             }
         return false;
     });
+}
+
+Tecla teclaDeBoton(int tecla, QAbstractButton* boton) {
+    return {tecla, [boton] { boton->click(); }, Qt::NoModifier,
+            [boton] { return boton->isEnabled() && boton->isVisible(); }};
 }
 
 } // namespace comun

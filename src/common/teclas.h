@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QWidget;
 
 // The keys of a window as a table: each key with its handler and, where
@@ -23,5 +24,9 @@ struct Tecla {
 
 // Installs the table on the window (before its controls see the keys).
 void tablaDeTeclas(QWidget* ventana, std::vector<Tecla> tabla);
+
+// The key a button's caption names ("F5:Generar"): it acts as a click on
+// the button while the button is shown and enabled.
+Tecla teclaDeBoton(int tecla, QAbstractButton* boton);
 
 } // namespace comun

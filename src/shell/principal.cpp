@@ -3,12 +3,14 @@
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
+#include "common/ajustes.h"
 #include "common/imagenes.h"
 #include "config/configuracion.h"
 #include "config/defimpresoras.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "shell/ayuda.h"
 #include "tools/conssql.h"
 #include "tools/ejecutasql.h"
 #include "tools/procesosusr.h"
@@ -18,17 +20,20 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::DataSet;
 using platform::Dialogs;
@@ -37,6 +42,8 @@ using platform::FieldKind;
 
 namespace {
 const QString kSitio = QStringLiteral("https://orvilex.example/");
+const QString kClaveGeometria = QStringLiteral("principal/geometria");
+const QString kClaveEstado = QStringLiteral("principal/estado");
 // The first control of a window in its tab order that can take the focus.
 void enfocarPrimerControl(QWidget* ventana) {
     for (QWidget* w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
@@ -90,6 +97,7 @@ Tfprincipal::Tfprincipal(QWidget* parent)
     columnas->addWidget(mdi_, 1);
     construirMenus();
     construirEstado();
+    qApp->installEventFilter(this);
 }
 
 // The windows and datasets go before the session whose connections they use.
@@ -168,25 +176,25 @@ void Tfprincipal::construirPanel() {
     auto* columna = new QVBoxLayout(panel);
     columna->setContentsMargins(8, 12, 8, 8);
     columna->setSpacing(8);
+    using imagenes::Herramienta;
     struct Boton {
         const char* nombre;
         const char* texto;
-        QStyle::StandardPixmap icono;
+        Herramienta icono;
         void (Tfprincipal::*accion)();
     };
     const Boton botones[] = {
-        {"sButton2", "Configurar           impresoras       ", QStyle::SP_DialogSaveButton,
+        {"sButton2", "Configurar           impresoras       ", Herramienta::Impresoras,
          &Tfprincipal::sButton2Click},
-        {"sButton3", "Administrar        usuarios        ", QStyle::SP_DirHomeIcon,
+        {"sButton3", "Administrar        usuarios        ", Herramienta::Usuarios,
          &Tfprincipal::sButton3Click},
-        {"sButton4", " Configuración    ", QStyle::SP_FileDialogDetailedView,
-         &Tfprincipal::sButton4Click},
-        {"sButton1", " Auditoría            ", QStyle::SP_FileDialogContentsView,
-         &Tfprincipal::sButton1Click},
-        {"sButton5", " Procedimientos      ", QStyle::SP_MediaPlay, &Tfprincipal::sButton5Click},
-        {"AdvGlowButton1", "Consulta SQL     ", QStyle::SP_FileDialogInfoView,
+        {"sButton4", " Configuración    ", Herramienta::Configuracion, &Tfprincipal::sButton4Click},
+        {"sButton1", " Auditoría            ", Herramienta::Auditoria, &Tfprincipal::sButton1Click},
+        {"sButton5", " Procedimientos      ", Herramienta::Procedimientos,
+         &Tfprincipal::sButton5Click},
+        {"AdvGlowButton1", "Consulta SQL     ", Herramienta::Consulta,
          &Tfprincipal::AdvGlowButton1Click},
-        {"AdvGlowButton2", "Script SQL         ", QStyle::SP_CommandLink,
+        {"AdvGlowButton2", "Script SQL         ", Herramienta::Script,
          &Tfprincipal::AdvGlowButton2Click},
     };
     for (const Boton& b : botones) {
@@ -197,7 +205,7 @@ void Tfprincipal::construirPanel() {
         boton->setText(
             QString::fromUtf8(b.texto).simplified().replace(QLatin1Char(' '), QLatin1Char('\n')));
         boton->setProperty("caption", QString::fromUtf8(b.texto));
-        boton->setIcon(style()->standardIcon(b.icono));
+        boton->setIcon(imagenes::herramienta(b.icono));
         boton->setIconSize(QSize(28, 28));
         boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -215,29 +223,97 @@ void Tfprincipal::construirPanel() {
 }
 
 void Tfprincipal::construirMenus() {
+    // An item of the menu bar: its handler runs inside the guard.
+    const auto item = [this](QMenu* menu, const QString& texto, const char* nombre,
+                             const QString& icono, std::function<void()> accion) {
+        QAction* a = menu->addAction(QIcon::fromTheme(icono), texto);
+        a->setObjectName(QLatin1String(nombre));
+        platform::connectGuarded(a, &QAction::triggered, this, std::move(accion));
+        return a;
+    };
     QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
-    archivo->addAction(QStringLiteral("&Salir"))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    // Ctrl+S, as the suite's users know it.
+    item(archivo, QStringLiteral("&Salir"), "Salir1", QStringLiteral("application-exit"), [this] {
+        close();
+    })->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     QMenu* edicion = menuBar()->addMenu(QStringLiteral("&Edición"));
-    edicion->addAction(QStringLiteral("&Copiar"));
-    edicion->addAction(QStringLiteral("Cor&tar"));
-    edicion->addAction(QStringLiteral("&Pegar"));
+    item(edicion, QStringLiteral("&Copiar"), "Copiar1", QStringLiteral("edit-copy"),
+         [] { teclaAlFoco(QKeySequence::Copy); });
+    item(edicion, QStringLiteral("Cor&tar"), "Cortar1", QStringLiteral("edit-cut"),
+         [] { teclaAlFoco(QKeySequence::Cut); });
+    item(edicion, QStringLiteral("&Pegar"), "Pegar1", QStringLiteral("edit-paste"),
+         [] { teclaAlFoco(QKeySequence::Paste); });
     QMenu* opciones = menuBar()->addMenu(QStringLiteral("&Opciones"));
-    opciones->addAction(QStringLiteral("Configurar &Impresoras"))
+    item(opciones, QStringLiteral("Configurar &Impresoras"), "ConfigurarImpresoras1",
+         QStringLiteral("printer"), [this] { sButton2Click(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    opciones->addAction(QStringLiteral("Administración de &Usuarios"))
+    item(opciones, QStringLiteral("Administración de &Usuarios"), "AdministracionUsuarios1",
+         QStringLiteral("system-users"), [this] { sButton3Click(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
-    opciones->addAction(QStringLiteral("&Configuración"));
-    opciones->addAction(QStringLiteral("&Mantenimiento avanzado"))
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    item(opciones, QStringLiteral("&Configuración"), "Configuracion1",
+         QStringLiteral("preferences-system"), [this] { sButton4Click(); });
+    // No action is defined for it: shown, but not offered.
+    QAction* avanzado = opciones->addAction(QStringLiteral("&Mantenimiento avanzado"));
+    avanzado->setObjectName(QStringLiteral("MantenimientoAvanzado1"));
+    avanzado->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    avanzado->setEnabled(false);
     menuVentana_ = menuBar()->addMenu(QStringLiteral("Ventana"));
     menuVentana_->setObjectName(QStringLiteral("Ventana1"));
     connect(menuVentana_, &QMenu::aboutToShow, this, &Tfprincipal::actualizarMenuVentana);
     actualizarMenuVentana();
     QMenu* ayuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
-    ayuda->addAction(QStringLiteral("&Contenido"));
-    ayuda->addAction(QStringLiteral("&Búsqueda"));
-    ayuda->addAction(QStringLiteral("&Acerca de"));
+    item(ayuda, QStringLiteral("&Contenido"), "Contenido1", QStringLiteral("help-contents"),
+         [this] { manual()->mostrarContenido(); });
+    item(ayuda, QStringLiteral("&Búsqueda"), "Busqueda1", QStringLiteral("edit-find"),
+         [this] { manual()->mostrarBusqueda(); });
+    item(ayuda, QStringLiteral("&Acerca de"), "AcercaDe1", QStringLiteral("help-about"), [this] {
+        Dialogs::instance().message(this, textoAcercaDe(kSitio), Dialogs::Icon::Information);
+    });
+}
+
+// The menu bar's keys come first in the frame and its child windows, as in
+// the suite's other programs: a text box would otherwise take Ctrl+U (delete
+// the line) for itself. The key is kept from the shortcut system (it comes
+// back as a key press, wherever the focus is) and acts here.
+bool Tfprincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    const QEvent::Type tipo = evento->type();
+    if ((tipo != QEvent::ShortcutOverride && tipo != QEvent::KeyPress) || !objeto->isWidgetType() ||
+        static_cast<QWidget*>(objeto)->window() != this)
+        return false;
+    const QKeySequence pulsada(static_cast<QKeyEvent*>(evento)->keyCombination());
+    for (QAction* a : menuBar()->findChildren<QAction*>())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pulsada) {
+            if (tipo == QEvent::ShortcutOverride)
+                evento->accept();
+            else
+                a->trigger();
+            return true;
+        }
+    return false;
+}
+
+// Copy, cut and paste of the "Edición" menu: the key that does it, sent to
+// the text box or grid that has the focus.
+void Tfprincipal::teclaAlFoco(QKeySequence::StandardKey accion) {
+    QWidget* foco = QApplication::focusWidget();
+    const QList<QKeySequence> teclas = QKeySequence::keyBindings(accion);
+    if (!foco || teclas.isEmpty())
+        return;
+    const QKeyCombination tecla = teclas.first()[0];
+    QKeyEvent pulsada(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers());
+    QApplication::sendEvent(foco, &pulsada);
+    QKeyEvent soltada(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers());
+    QApplication::sendEvent(foco, &soltada);
+}
+
+// The manual's window: one, beside the console.
+Tfayuda* Tfprincipal::manual() {
+    if (!ayuda_)
+        ayuda_ = new Tfayuda(this);
+    ayuda_->show();
+    ayuda_->raise();
+    ayuda_->activateWindow();
+    return ayuda_;
 }
 
 // The Window menu is rebuilt each time it is shown: the five commands,
@@ -290,7 +366,7 @@ void Tfprincipal::construirEstado() {
     panel0_ = new QLabel(QStringLiteral("Mensaje:"), StatusBar1);
     panel0_->setObjectName(QStringLiteral("Panel0"));
     panel0_->setMinimumWidth(700);
-    panel1_ = new QLabel(QStringLiteral("Fecha"), StatusBar1);
+    panel1_ = new QLabel(StatusBar1);
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setMinimumWidth(50);
     StatusBar1->addWidget(panel0_, 1);
@@ -299,6 +375,20 @@ void Tfprincipal::construirEstado() {
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(2500);
     connect(Timer2, &QTimer::timeout, this, &Tfprincipal::limpiarAdvertencia);
+    TimerFecha = new QTimer(this);
+    TimerFecha->setObjectName(QStringLiteral("TimerFecha"));
+    TimerFecha->setSingleShot(true);
+    platform::connectGuarded(TimerFecha, &QTimer::timeout, this, [this] { mostrarFecha(); });
+    mostrarFecha();
+}
+
+// Today's date in the workstation's short format, again at midnight.
+void Tfprincipal::mostrarFecha() {
+    const QDateTime ahora = Dialogs::instance().now();
+    panel1_->setText(Dialogs::instance().shortDate(ahora.date()));
+    const QDateTime medianoche(ahora.date().addDays(1), QTime(0, 0));
+    // A moment past midnight, so that the clock says the new day.
+    TimerFecha->start(int(std::clamp<qint64>(ahora.msecsTo(medianoche), 0, 86400000)) + 500);
 }
 
 // ---------------------------------------------------------------- status bar
@@ -319,6 +409,8 @@ void Tfprincipal::mostrarAdvertencia(const QString& texto, int milisegundos) {
     advertencia_ = true;
     QPalette rojo = StatusBar1->palette();
     rojo.setColor(QPalette::Window, Qt::red);
+    // Dark text on the red, on a light desktop and on a dark one.
+    rojo.setColor(QPalette::WindowText, Qt::black);
     StatusBar1->setPalette(rojo);
     Timer2->setInterval(milisegundos);
     Timer2->start();
@@ -442,7 +534,25 @@ void Tfprincipal::terminar() {
     QCoreApplication::quit();
 }
 
+// The size, place and state of the window at this workstation's last
+// session, or the whole screen.
+void Tfprincipal::mostrar() {
+    const QString carpeta = sesion_.Diraplicacion();
+    if (restoreGeometry(ajustes::leer(carpeta, kClaveGeometria).toByteArray())) {
+        restoreState(ajustes::leer(carpeta, kClaveEstado).toByteArray());
+        show();
+        return;
+    }
+    // Fills the screen also where no window manager maximises it.
+    resize(screen()->availableSize());
+    showMaximized();
+}
+
 void Tfprincipal::closeEvent(QCloseEvent* event) {
+    // Only a session's window is remembered, not one closed at the login.
+    if (!pendiente_acceso)
+        ajustes::guardar(sesion_.Diraplicacion(),
+                         {{kClaveGeometria, saveGeometry()}, {kClaveEstado, saveState()}});
     // The frame closes whatever the children answer: none asks first.
     sesion_.cerrandoPrograma = true;
     mdi_->closeAllSubWindows();
@@ -457,7 +567,12 @@ void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
 
 QMdiSubWindow* Tfprincipal::agregarHija(QWidget* ventana) {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that gave itself a size (its form's) opens at it: the frame
+    // would otherwise take the smaller size its layout asks for.
+    const QSize propio = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : QSize();
     QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
+    if (propio.isValid())
+        marco->resize(propio + marco->sizeHint() - ventana->sizeHint());
     marco->setAttribute(Qt::WA_DeleteOnClose);
     marco->setWindowIcon(windowIcon());
     // The frame goes with the window it holds.

@@ -2,7 +2,9 @@
 
 #include "session/sesion.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -12,6 +14,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class Tfayuda;
 
 // The main window: MDI frame, header, tool panel and status bar; it runs
 // the start-up flow and opens the windows on the logged-in session.
@@ -29,6 +32,9 @@ public:
     QString mensajeEstado() const;
     void setMensajeEstado(const QString& texto);
     bool advertenciaVisible() const { return advertencia_; }
+
+    // Shows the window where it was at this workstation's last session.
+    void mostrar();
 
     // Start-up flow, run on activation while pendiente_acceso is set.
     void FormActivate();
@@ -54,6 +60,7 @@ public:
     QLineEdit* EUsuario = nullptr;
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +72,9 @@ private:
     void construirMenus();
     void construirEstado();
     void actualizarMenuVentana();
+    static void teclaAlFoco(QKeySequence::StandardKey accion);
+    Tfayuda* manual();
+    void mostrarFecha();
     void limpiarAdvertencia();
     void flujoDeInicio();
     void activarDespues();
@@ -87,6 +97,8 @@ private:
     QLabel* panel1_ = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer2 = nullptr;
+    QTimer* TimerFecha = nullptr; // the date of the status bar, at midnight
+    QPointer<Tfayuda> ayuda_;
     QMenu* menuVentana_ = nullptr;
     bool advertencia_ = false;
     bool flujoEnCurso_ = false;

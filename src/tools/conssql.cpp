@@ -89,7 +89,8 @@ Tfconssql::Tfconssql(Sesion& sesion, QWidget* owner)
     comun::alPulsar(SpeedButton5, this, [this] { SpeedButton5Click(); });
     platform::connectGuarded(ckFiltros, &QCheckBox::clicked, this, [this] { ckFiltrosClick(); });
     comun::alPulsar(SpeedButton3, this, [this] { SpeedButton3Click(); });
-    comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
+    comun::tablaDeTeclas(this, {comun::teclaDeBoton(Qt::Key_F2, SpeedButton5),
+                                {Qt::Key_Escape, [this] { close(); }}});
 
     salida = new SalidaGrilla(this, DBGridEh1, QStringLiteral("Consulta"), ListaTipos::InglesCinco,
                               QStringLiteral("Comprobante contable"), SalidaGrilla::Guardar::Foco);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <stdexcept>
+#include <utility>
 
 using herramientas::EstadoCorrida;
 
@@ -112,6 +113,16 @@ void CorridaScript::companiaTerminada(bool normal, int codigo) {
                                ? EstadoCorrida::ConErrores
                                : EstadoCorrida::Correcto;
     }
+    if (retenida_) {
+        pendiente_ = true;
+        return;
+    }
+    seguir();
+}
+
+// After a company: the next one, or the end of the run.
+void CorridaScript::seguir() {
+    const herramientas::ResultadoCompania& resultado = resultados_[actual_];
     const bool conErrores = resultado.estado == EstadoCorrida::ConErrores;
     const int siguiente = actual_ + 1;
     if (siguiente < total() && !detenerDespues_ && !detenidoPorUsuario_ &&
@@ -142,8 +153,22 @@ void CorridaScript::detenerDespuesDeLaActual() {
 }
 
 void CorridaScript::detenerYa() {
+    if (pendiente_) {
+        detenerDespues_ = true;
+        return;
+    }
     if (!enCurso() || !proceso_ || proceso_->state() == QProcess::NotRunning)
         return;
     detenidoPorUsuario_ = true;
     proceso_->kill();
+}
+
+void CorridaScript::retener() {
+    retenida_ = true;
+}
+
+void CorridaScript::soltar() {
+    retenida_ = false;
+    if (std::exchange(pendiente_, false))
+        seguir();
 }

@@ -11,8 +11,11 @@
 // it wrote, with whatever it said outside the file, is kept per company
 // with the state its exit status and output tell. The run stops at the
 // first company with errors when asked to, and can be stopped after the
-// company in hand or at once (the tool is killed). Destroying the run kills
-// a tool still running.
+// company in hand or at once (the tool is killed). While it is held (a
+// question about it is open) no company starts and the run does not end:
+// what follows a company that ends then waits until it is let go, so that
+// the answer applies to the company the question named. Destroying the run
+// kills a tool still running.
 class CorridaScript : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +45,11 @@ public:
     QProcess* proceso() const { return proceso_; }
 
     void detenerDespuesDeLaActual();
+    // Kills the tool of the company in hand; when that company has already
+    // ended (the run was held), no other company starts.
     void detenerYa();
+    void retener();
+    void soltar();
 
     const QList<herramientas::ResultadoCompania>& resultados() const { return resultados_; }
 
@@ -53,6 +60,7 @@ signals:
 private:
     void lanzar(int posicion);
     void companiaTerminada(bool normal, int codigo);
+    void seguir();
     void finalizar(bool arranco);
     QString salidaDeLaHerramienta() const;
     QString vaciarResultado() const;
@@ -63,4 +71,6 @@ private:
     int actual_ = -1;
     bool detenerDespues_ = false;
     bool detenidoPorUsuario_ = false;
+    bool retenida_ = false;
+    bool pendiente_ = false; // a company ended while the run was held
 };

@@ -1,5 +1,6 @@
 #include "tools/ejecutasql.h"
 
+#include "common/ajustes.h"
 #include "common/controles.h"
 #include "common/teclas.h"
 #include "platform/ui/dialogs.h"
@@ -22,12 +23,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
 
 using platform::Dialogs;
+
+namespace {
+const QString kClaveCarpetaIsql = QStringLiteral("script/carpetaIsql");
+}
 
 Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
     : QWidget(owner)
@@ -41,8 +47,13 @@ Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
         carpeta_programa = sesion_.Diraplicacion();
     construir();
     llenarCompanias();
-    Rutaisql->setText(QDir::toNativeSeparators(herramientas::carpetaIsqlPredeterminada()));
-    comun::tablaDeTeclas(this, {{Qt::Key_Escape, [this] { close(); }}});
+    // The tool's folder of the last run at this workstation.
+    QString carpetaIsql = ajustes::texto(sesion_.Diraplicacion(), kClaveCarpetaIsql, 1024);
+    if (carpetaIsql.isEmpty())
+        carpetaIsql = herramientas::carpetaIsqlPredeterminada();
+    Rutaisql->setText(QDir::toNativeSeparators(carpetaIsql));
+    comun::tablaDeTeclas(this, {comun::teclaDeBoton(Qt::Key_F2, SpeedButton5),
+                                {Qt::Key_Escape, [this] { close(); }}});
 }
 
 Tfejecutasql::~Tfejecutasql() {
@@ -51,7 +62,7 @@ Tfejecutasql::~Tfejecutasql() {
 
 void Tfejecutasql::construir() {
     resize(820, 520);
-    Memo1 = comun::nombrado(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1");
+    Memo1 = comun::nombrado(new QPlainTextEdit(this), "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     SpeedButton1 = comun::nombrado(new QToolButton(this), "SpeedButton1");
     SpeedButton1->setText(QStringLiteral(" Abrir archivo"));
@@ -196,6 +207,10 @@ void Tfejecutasql::SpeedButton1Click() {
     const QString archivo = Dialogs::instance().openFile(this, QString(), QString(), QString());
     if (archivo.isEmpty())
         return;
+    if (const QString motivo = herramientas::motivoArchivoGrande(archivo); !motivo.isEmpty()) {
+        Dialogs::instance().notice(this, motivo);
+        return;
+    }
     Ubicacion->setText(QDir::toNativeSeparators(archivo));
     Memo1->setPlainText(herramientas::leerArchivoTexto(archivo));
 }
@@ -219,6 +234,11 @@ void Tfejecutasql::SpeedButton5Click() {
         Dialogs::instance().beep();
         return;
     }
+    if (Memo1->toPlainText().trimmed().isEmpty()) {
+        Dialogs::instance().notice(this, QStringLiteral("No hay un script que ejecutar: escríbalo "
+                                                        "o cárguelo con \"Abrir archivo\"."));
+        return;
+    }
     // The script file is Windows-1252: a character it lacks would reach the
     // server as a '?' nobody typed.
     const QString faltan = herramientas::caracteresSinAnsi(Memo1->toPlainText());
@@ -237,12 +257,15 @@ void Tfejecutasql::SpeedButton5Click() {
         return;
     }
     const Sesion& p = sesion_;
+    const QString programa = herramientas::programaIsql(Rutaisql->text());
+    if (!programa.isEmpty())
+        ajustes::guardar(p.Diraplicacion(), {{kClaveCarpetaIsql, Rutaisql->text()}});
     delete corrida_;
-    corrida_ = new CorridaScript({herramientas::programaIsql(Rutaisql->text()), Rutaisql->text(),
-                                  QDir::toNativeSeparators(rutaScript()),
-                                  QDir::toNativeSeparators(rutaResultado()), p.ubicaciondb(),
-                                  p.usuario_actual, p.clave(), ckDetenerse->isChecked()},
-                                 companias, this);
+    corrida_ =
+        new CorridaScript({programa, Rutaisql->text(), QDir::toNativeSeparators(rutaScript()),
+                           QDir::toNativeSeparators(rutaResultado()), p.ubicaciondb(),
+                           p.usuario_actual, p.clave(), ckDetenerse->isChecked()},
+                          companias, this);
     connect(corrida_, &CorridaScript::companiaIniciada, this, [this](int posicion) {
         if (corrida_->total() > 1)
             LEstado->setText(QStringLiteral("Ejecutando el script en %1 - %2 (%3 de %4)…")
@@ -307,16 +330,21 @@ void Tfejecutasql::BCancelarClick() {
                                 "sigue con las demás.")
                      .arg(actual.codigo, actual.nombre)
                : QStringLiteral("¿Detener el script ya?");
+    // While the question is open no other company starts and the run does
+    // not end: the answer is about the company it names.
+    const QPointer<CorridaScript> corrida = corrida_;
+    corrida->retener();
     const bool ya = Dialogs::instance().confirm(this, pregunta);
-    if (!ejecutando())
-        return; // ended while the question was open
+    if (!corrida)
+        return; // the window went while the question was open
     if (ya) {
-        corrida_->detenerYa();
+        corrida->detenerYa();
     } else if (varias) {
-        corrida_->detenerDespuesDeLaActual();
+        corrida->detenerDespuesDeLaActual();
         BCancelar->setEnabled(false);
         LEstado->setText(LEstado->text() + QStringLiteral(" No sigue con las demás compañías."));
     }
+    corrida->soltar();
 }
 
 void Tfejecutasql::detener() {

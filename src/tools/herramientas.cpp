@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -282,17 +283,36 @@ void guardarScript(const QString& ruta, const QString& texto) {
                                      .toStdString());
 }
 
+namespace {
+QString megabytes(qint64 bytes) {
+    return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+}
+} // namespace
+
+QString motivoArchivoGrande(const QString& ruta) {
+    const qint64 tamano = QFileInfo(ruta).size();
+    if (tamano <= kMaximoTexto)
+        return {};
+    return QStringLiteral("El archivo \"%1\" tiene %2: es demasiado grande para un script (el "
+                          "máximo es %3). No se cargó.")
+        .arg(QDir::toNativeSeparators(ruta), megabytes(tamano), megabytes(kMaximoTexto));
+}
+
 QString leerArchivoTexto(const QString& ruta) {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(ruta), archivo.errorString())
                                      .toStdString());
-    QString texto = platform::fromAnsi(archivo.readAll());
+    QString texto = platform::fromAnsi(archivo.read(kMaximoTexto));
     texto.remove(QLatin1Char('\r'));
     // Like a text box's lines: the final line end ends the last line.
     if (texto.endsWith(QLatin1Char('\n')))
         texto.chop(1);
+    if (archivo.size() > kMaximoTexto)
+        texto += QStringLiteral("\n… Se muestran los primeros %1 de los %2 del archivo \"%3\".")
+                     .arg(megabytes(kMaximoTexto), megabytes(archivo.size()),
+                          QDir::toNativeSeparators(ruta));
     return texto;
 }
 

@@ -116,8 +116,17 @@ QString caracteresSinAnsi(const QString& texto);
 // several companies): every line followed by CR LF, Windows-1252. Throws
 // std::runtime_error when the file cannot be written.
 void guardarScript(const QString& ruta, const QString& texto);
+// The most of a file that goes into a text box: no script is that long,
+// and a box holding a few hundred megabytes keeps the window busy for
+// minutes and takes gigabytes.
+constexpr qint64 kMaximoTexto = 20 * 1024 * 1024;
+// Why a file is not loaded as a script: a Spanish text naming it and its
+// size when it is larger than kMaximoTexto; empty when it may be loaded.
+QString motivoArchivoGrande(const QString& ruta);
 // A text file of the system read as Windows-1252, line ends as in a text
-// box. Throws std::runtime_error when it cannot be read.
+// box. Of a file larger than kMaximoTexto only the first part is read,
+// followed by a line that says so. Throws std::runtime_error when it cannot
+// be read.
 QString leerArchivoTexto(const QString& ruta);
 
 } // namespace herramientas

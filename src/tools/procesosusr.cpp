@@ -168,6 +168,9 @@ void Tfprocusr::construir(Sesion& sesion) {
     platform::connectGuarded(ckfiltro, &QCheckBox::clicked, this, [this] { ckfiltroClick(); });
     comun::alPulsar(SBGrabar, this, [this] { SBGrabarClick(); });
     comun::alPulsar(SBCancelar, this, [this] { SBCancelarClick(); });
+    comun::tablaDeTeclas(this, {comun::teclaDeBoton(Qt::Key_F5, SpeedButton5),
+                                comun::teclaDeBoton(Qt::Key_F2, SBGrabar),
+                                comun::teclaDeBoton(Qt::Key_Escape, SBCancelar)});
 
     salida = new SalidaGrilla(this, DBGridEh1, QString(), ListaTipos::EspanolTres,
                               QStringLiteral("Busqueda de Comprobantes"));

@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -67,6 +69,16 @@ QIcon imagenEstado(int estado) {
     static const QIcon cruz = dibujarEstado(0);
     static const QIcon visto = dibujarEstado(1);
     return estado == 1 ? visto : cruz;
+}
+
+// A profile box shows at least its field's length in characters, up to this
+// many (and, as every bound box, the value it holds whole).
+constexpr int kCaracteresPerfil = 24;
+// Integers: a sales point, a till, a seller.
+constexpr int kCaracteresEntero = 8;
+
+int anchoPara(const QLineEdit* caja, const QString& texto) {
+    return caja->fontMetrics().horizontalAdvance(texto) + 14;
 }
 
 QLineEdit* soloLectura(QWidget* dueno, const QString& nombre, int ancho = 0) {
@@ -121,7 +133,6 @@ Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
     , conexion_(sesion.nuevaConexion()) {
     setObjectName(QStringLiteral("faccesousuario"));
     setWindowTitle(QStringLiteral("Accesos del usuario"));
-    resize(431, 560);
     Sesion& p = sesion_;
     Connection& cia = *conexion_;
     CCompania = usuarios::companias(sesion_, this, QStringLiteral("CCompania"));
@@ -152,9 +163,11 @@ Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
          {Qt::Key_F8, [this] { SpeedButton5Click(); }},
          {Qt::Key_F6, [this] { SpeedButton9Click(); }},
          {Qt::Key_F7, [this] { SpeedButton10Click(); }},
+         {Qt::Key_F9, [this] { SpeedButton6Click(); }},
          {Qt::Key_F5, [this] { SpeedButton2Click(); }, {}, [this] { return Panel6->isVisible(); }},
          {Qt::Key_Escape, [this] { Panel6->isVisible() ? SpeedButton4Click() : void(close()); }}});
     abrir();
+    ajustarTamano();
 }
 
 // The datasets go before the connection they read.
@@ -255,10 +268,15 @@ void Tfaccesousuario::construirPerfil() {
         {"Entregador:", "ENTG_ID"},
         {"Conductor:", "COND_NIT"},
     };
+    QHash<QString, int> largos;
+    for (const FieldDef& campo : camposUsuarioCompania(true))
+        largos.insert(campo.name, campo.isText() ? campo.size : kCaracteresEntero);
     int i = 0;
     for (const auto& [titulo, campo] : campos) {
         auto* edit = new QLineEdit(Panel4);
         edit->setObjectName(QString::fromLatin1(campo));
+        const int caracteres = std::min(largos.value(edit->objectName()), kCaracteresPerfil);
+        edit->setMinimumWidth(anchoPara(edit, QString(caracteres, QLatin1Char('n'))));
         const int fila = 1 + i / 2;
         const int col = (i % 2) * 2;
         perfil->addWidget(new QLabel(QString::fromUtf8(titulo), Panel4), fila, col);
@@ -401,6 +419,14 @@ void Tfaccesousuario::abrirPerfil() {
     for (QLineEdit* edit : Panel4->findChildren<QLineEdit*>())
         platform::bindEdit(edit, CUser, edit->objectName());
     CUser->edit();
+}
+
+// The size of the old form, or larger where the fields need it, within the screen.
+void Tfaccesousuario::ajustarTamano() {
+    QSize tamano = QSize(431, 560).expandedTo(sizeHint());
+    if (const QScreen* pantalla = screen())
+        tamano = tamano.boundedTo(pantalla->availableGeometry().size());
+    resize(tamano);
 }
 
 void Tfaccesousuario::abrirAgencias() {

@@ -99,6 +99,7 @@ private:
     void construirCopia();
     void abrir();
     void abrirPerfil();
+    void ajustarTamano();
     void abrirAgencias();
     void TreeView1Change(QTreeWidgetItem* actual);
     void actualizarPendientes();

@@ -2,6 +2,8 @@
 #include "access/servidores.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,11 +33,31 @@ private slots:
         const QByteArray larga(300, 'x');
         QTest::newRow("mas de 255 caracteres entera") << larga + "\r\nb:/y\r\n"
                                                       << QStringList{QString(300, 'x'), "b:/y"};
+        QByteArray muchas;
+        QStringList primeras;
+        for (int i = 1; i <= 150; ++i) {
+            muchas += "equipo" + QByteArray::number(i) + ":/srv\r\n";
+            if (i <= 100)
+                primeras << QString("equipo%1:/srv").arg(i);
+        }
+        QTest::newRow("solo las primeras 100") << muchas << primeras;
     }
     void lineas() {
         QFETCH(QByteArray, contenido);
         QFETCH(QStringList, esperado);
         QCOMPARE(leerServidores(contenido), esperado);
+    }
+
+    // A large file put there by mistake: only its first bytes are read.
+    void archivoGrande() {
+        QTemporaryDir carpeta;
+        QFile f(QDir(carpeta.path()).filePath("SERVIDORES.cfg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a:/x\r\nb:/y\r\n");
+        f.write(QByteArray(30 * 1024 * 1024, 'z'));
+        f.write("\r\nc:/z\r\n");
+        f.close();
+        QCOMPARE(leerArchivoServidores(carpeta.path()), (QStringList{"a:/x", "b:/y"}));
     }
 
     void archivoAusente() {

@@ -205,6 +205,35 @@ private slots:
         QTRY_VERIFY(!v);
     }
 
+    // A refused F4 leaves no export chosen: the next F2 prints ("Opciones"),
+    // as does a click on "F2: Imprimir".
+    void exportacionRechazadaNoQuedaElegida_data() {
+        QTest::addColumn<bool>("conClic");
+        QTest::newRow("F2") << false;
+        QTest::newRow("clic en F2: Imprimir") << true;
+    }
+    void exportacionRechazadaNoQuedaElegida() {
+        QFETCH(bool, conClic);
+        QPointer<Tfauditoria> v = abrir();
+        v->LTipo->setEditText(QStringLiteral("Factura de ventas"));
+        QTest::keyClick(v, Qt::Key_F4);
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"No existe el tipo de documento \"Factura de ventas\"."});
+        v->LTipo->setCurrentIndex(0); // "Todos"
+        QString titulo;
+        alAbrirModal(QStringLiteral("ReportSetupDialog"), [&](QWidget* d) {
+            titulo = d->windowTitle();
+            d->findChild<QToolButton*>(QStringLiteral("cancelar"))->click();
+        });
+        if (conClic)
+            pulsar(v->imprimir);
+        else
+            QTest::keyClick(v, Qt::Key_F2);
+        QTRY_VERIFY(!v);
+        QCOMPARE(titulo, QStringLiteral("Opciones"));
+        QVERIFY(FakeDialogs::actual().pedidosGuardar.isEmpty());
+    }
+
     // Each kind of report as a PDF of the demo company's month.
     void pdfDeCadaReporte_data() {
         QTest::addColumn<int>("tipo");

@@ -4,7 +4,10 @@
 // Each picture is the whole screen, with the window manager's frames.
 //
 //   capturas <folder> [step...]     (steps: usuarios auditoria configuracion consola
-//                                    consola-leyendo script-varias)
+//                                    consola-leyendo script-varias ayuda)
+//
+// With CAPTURAS_TEMA=oscuro (a dark desktop) it takes the login and the SQL
+// console only, as 21-oscuro-acceso and 22-oscuro-consola-sql.
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
@@ -24,11 +27,14 @@
 #include "users/listasderechos.h"
 #include "users/usuarios.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -46,11 +52,20 @@ namespace {
 
 QString g_carpeta;
 int g_fallos = 0;
+// Under a dark desktop (CAPTURAS_TEMA=oscuro) only the pictures named here
+// are taken, under their own names.
+bool g_oscuro = false;
+const QHash<QString, QString> kOscuras = {
+    {QStringLiteral("01-acceso"), QStringLiteral("21-oscuro-acceso")},
+    {QStringLiteral("15-consola-sql"), QStringLiteral("22-oscuro-consola-sql")}};
 
 // Lets the window manager place and the windows paint, then takes the
 // screen. With CAPTURAS_VENTANAS=<folder> the active window alone is also
 // saved there, without the window manager's frame, to look at its edges.
-void capturar(const QString& nombre) {
+void capturar(const QString& pedido) {
+    if (g_oscuro && !kOscuras.contains(pedido))
+        return;
+    const QString nombre = g_oscuro ? kOscuras.value(pedido) : pedido;
     QTest::qWait(700);
     if (const QString aparte = qEnvironmentVariable("CAPTURAS_VENTANAS"); !aparte.isEmpty())
         if (QWidget* activa = QApplication::activeWindow())
@@ -282,12 +297,26 @@ void scriptVariasCompanias(Tfprincipal& principal) {
     ventana->close();
 }
 
+// The manual of the "Ayuda" menu, and "Acerca de".
+void ayuda(Tfprincipal& principal) {
+    principal.findChild<QAction*>(QStringLiteral("Contenido1"))->trigger();
+    capturar(QStringLiteral("19-manual"));
+    if (auto* manual = principal.findChild<QDialog*>(QStringLiteral("fayuda")))
+        manual->close();
+    alAbrirModal(QString(), [](QWidget* caja) {
+        capturar(QStringLiteral("20-acerca-de"));
+        QTest::keyClick(caja, Qt::Key_Return);
+    });
+    principal.findChild<QAction*>(QStringLiteral("AcercaDe1"))->trigger();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
     platform::installSpanishTranslations();
     aplicarAspecto(app);
+    g_oscuro = qEnvironmentVariable("CAPTURAS_TEMA") == QLatin1String("oscuro");
     g_carpeta = QDir(app.arguments().value(1, QStringLiteral("."))).absolutePath();
     QDir().mkpath(g_carpeta);
 
@@ -320,7 +349,8 @@ int main(int argc, char** argv) {
             {QStringLiteral("configuracion"), configuracion},
             {QStringLiteral("consola"), consola},
             {QStringLiteral("consola-leyendo"), consolaLeyendo},
-            {QStringLiteral("script-varias"), scriptVariasCompanias}};
+            {QStringLiteral("script-varias"), scriptVariasCompanias},
+            {QStringLiteral("ayuda"), ayuda}};
         const QStringList elegidos = app.arguments().mid(2);
         for (const auto& [nombre, paso] : pasos)
             if (elegidos.isEmpty() || elegidos.contains(nombre))

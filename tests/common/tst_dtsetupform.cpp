@@ -2,18 +2,21 @@
 // scheduler: what it shows and what its confirmation writes into the
 // report system.
 #include "common/dtformsetup.h"
+#include "common/informes.h"
 #include "platform/reports/renderers.h"
 #include "support/cups.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using platform::PrinterDevice;
@@ -264,6 +267,41 @@ private slots:
         QVERIFY(sistema->renderObject);
         QCOMPARE(sistema->outputFileName,
                  QStringLiteral("/tmp/salida") + sistema->renderObject->fileExtension.mid(1));
+    }
+
+    // A report run shows the dialog at once, also while the print server
+    // keeps the printer list waiting; the printers come in when it answers.
+    void abreSinEsperarAlServidorDeImpresion() {
+        QObject dueno;
+        const PiezasInforme piezas = piezasInforme(&dueno, true);
+        ImpresorasLentas lentas(5000);
+        QString alAbrir;
+        QStringList apagados;
+        QString alResponder;
+        auto* vigia = new QTimer(&dueno);
+        connect(vigia, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TdtSetupForm*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            vigia->stop();
+            alAbrir = d->PrinterLabel->text();
+            for (QWidget* w : {(QWidget*)d->PrinterRB, (QWidget*)d->PreviewRB, (QWidget*)d->bbtnOK})
+                if (!w->isEnabled())
+                    apagados << w->objectName();
+            lentas.soltar();
+            QTRY_VERIFY(!PrinterDevice::instance().refreshing());
+            alResponder = d->PrinterLabel->text();
+            QVERIFY(d->PreviewRB->isChecked() && d->bbtnOK->isEnabled());
+            d->BitBtn1->click();
+        });
+        vigia->start(5);
+        piezas.RvSystem1->execute([]() -> std::unique_ptr<platform::PageSource> { return {}; });
+        QVERIFY(lentas.conexiones() > 0);
+        QCOMPARE(alAbrir, QStringLiteral("Buscando impresoras…"));
+        QCOMPARE(apagados, (QStringList{"PrinterRB", "PreviewRB", "bbtnOK"}));
+        QCOMPARE(alResponder, QStringLiteral("No hay impresoras instaladas!"));
+        QVERIFY(piezas.RvSystem1->aborted);
+        PrinterDevice::instance().refresh();
     }
 
     void cancelarAbortaLaCorrida() {

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList lista = leerServidores(contenido);
     // One location per line end; no location holds a line end.
     FUZZ_CHECK(lista.size() <= contenido.count('\r') + contenido.count('\n'));
+    FUZZ_CHECK(lista.size() <= kMaximoServidores);
     for (const QString& servidor : lista)
         FUZZ_CHECK(!servidor.contains(QLatin1Char('\r')) && !servidor.contains(QLatin1Char('\n')));
     return 0;

@@ -2,12 +2,14 @@
 // chooser, the checks of the main window and each refusal.
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
+#include "common/ajustes.h"
 #include "marco.h"
 #include "platform/data/dataset.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -76,6 +78,50 @@ private slots:
         QFile cfg(QDir(carpeta.path()).filePath("SERVIDORES.cfg"));
         QVERIFY(cfg.open(QIODevice::WriteOnly));
         cfg.write(("otro-equipo:/nada\r\n" + ubicacion + "\r\n").toUtf8());
+    }
+
+    // Each test starts at a workstation that remembers no login.
+    void init() { QFile::remove(ajustes::archivo(carpeta.path())); }
+
+    // The server and user of a login are offered at the next one, never the
+    // password; a damaged settings file offers the usual first server.
+    void recuerdaServidorYUsuario() {
+        const QString clave = ServidorPrueba::instancia().claveSysdba();
+        {
+            Tfprincipal p;
+            p.sesion().dir_aplicacion = carpeta.path();
+            Tfacceso d(p.sesion(), &p);
+            QCOMPARE(d.Servidor->currentText(), QString("otro-equipo:/nada"));
+            QVERIFY(d.Tusua->text().isEmpty());
+            escribir(&d, {ubicacion, "sysdba", clave});
+            QTest::keyClick(d.Tusua, Qt::Key_F2);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QFile archivo(ajustes::archivo(carpeta.path()));
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QVERIFY(!archivo.readAll().contains(clave.toUtf8()));
+        archivo.close();
+        {
+            Tfprincipal p;
+            p.sesion().dir_aplicacion = carpeta.path();
+            Tfacceso d(p.sesion(), &p);
+            QCOMPARE(d.Servidor->currentText(), ubicacion);
+            QCOMPARE(d.Servidor->currentIndex(), 1); // the list's entry
+            QCOMPARE(d.Tusua->text(), QString("sysdba"));
+            QVERIFY(d.TClave->text().isEmpty());
+            d.show();
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QCOMPARE(QApplication::focusWidget(), d.TClave);
+        }
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write("\x00\xff[acceso\nusuario=\x01\x02\n", 20);
+        archivo.close();
+        Tfprincipal p;
+        p.sesion().dir_aplicacion = carpeta.path();
+        Tfacceso d(p.sesion(), &p);
+        QCOMPARE(d.Servidor->currentText(), QString("otro-equipo:/nada"));
+        QVERIFY(d.Tusua->text().isEmpty());
     }
 
     void entradaEnMinusculas() {

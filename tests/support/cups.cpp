@@ -3,11 +3,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QThread>
+#include <cstring>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 // libcups keeps the server it found at its first call; tell it the new one
@@ -115,4 +122,58 @@ SinImpresoras::SinImpresoras()
 SinImpresoras::~SinImpresoras() {
     qputenv("CUPS_SERVER", antes_);
     apuntarLibcups(antes_);
+}
+
+ImpresorasLentas::ImpresorasLentas(int demora)
+    : antes_(qgetenv("CUPS_SERVER")) {
+    const QByteArray ruta = carpeta_.filePath(QStringLiteral("lento.sock")).toLocal8Bit();
+    escucha_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un direccion{};
+    direccion.sun_family = AF_UNIX;
+    if (escucha_ < 0 || ruta.size() >= qsizetype(sizeof direccion.sun_path))
+        throw std::runtime_error("cannot make the slow print server's socket");
+    std::memcpy(direccion.sun_path, ruta.constData(), size_t(ruta.size()));
+    if (::bind(escucha_, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) != 0 ||
+        ::listen(escucha_, 16) != 0)
+        throw std::runtime_error("cannot listen on the slow print server's socket");
+    hilo_ = std::thread([this, demora] { atender(demora); });
+    qputenv("CUPS_SERVER", ruta);
+    apuntarLibcups(ruta);
+}
+
+ImpresorasLentas::~ImpresorasLentas() {
+    qputenv("CUPS_SERVER", antes_);
+    apuntarLibcups(antes_);
+    fin_ = true;
+    hilo_.join();
+    ::close(escucha_);
+}
+
+void ImpresorasLentas::atender(int demora) {
+    struct Tomada {
+        int fd;
+        QElapsedTimer desde;
+    };
+    std::vector<Tomada> tomadas;
+    while (!fin_) {
+        pollfd espera{escucha_, POLLIN, 0};
+        if (::poll(&espera, 1, 20) > 0) {
+            const int fd = ::accept(escucha_, nullptr, nullptr);
+            if (fd >= 0) {
+                ++conexiones_;
+                tomadas.push_back({fd, {}});
+                tomadas.back().desde.start();
+            }
+        }
+        for (auto t = tomadas.begin(); t != tomadas.end();) {
+            if (soltado_ || t->desde.elapsed() >= demora) {
+                ::close(t->fd);
+                t = tomadas.erase(t);
+            } else {
+                ++t;
+            }
+        }
+    }
+    for (const Tomada& t : tomadas)
+        ::close(t.fd);
 }

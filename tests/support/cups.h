@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // The private CUPS scheduler of a test program (tests/support/cupsserver).
 //
@@ -65,4 +67,32 @@ public:
 private:
     QByteArray antes_;
     QTemporaryDir vacia_;
+};
+
+// While alive, the program's CUPS client reaches a print server that does
+// not answer: each connection is held `demora` ms, or until soltar(), and
+// then closed without a word, as a scheduler that hangs or a network that
+// drops the answer would leave it. For the client no printer is installed.
+class ImpresorasLentas {
+public:
+    explicit ImpresorasLentas(int demora);
+    ~ImpresorasLentas();
+    ImpresorasLentas(const ImpresorasLentas&) = delete;
+    ImpresorasLentas& operator=(const ImpresorasLentas&) = delete;
+
+    // Closes what it holds, and every later connection at once.
+    void soltar() { soltado_ = true; }
+    // Connections taken so far.
+    int conexiones() const { return conexiones_; }
+
+private:
+    void atender(int demora);
+
+    QByteArray antes_;
+    QTemporaryDir carpeta_;
+    int escucha_ = -1;
+    std::atomic<bool> soltado_{false};
+    std::atomic<bool> fin_{false};
+    std::atomic<int> conexiones_{0};
+    std::thread hilo_;
 };

@@ -39,6 +39,8 @@ void FakeDialogs::message(QWidget*, const QString& text, Icon icon) {
 
 bool FakeDialogs::confirm(QWidget*, const QString& text) {
     mensajes << Mensaje{text, Icon::Information};
+    if (alPreguntar)
+        alPreguntar(text);
     return !respuestas.isEmpty() && respuestas.dequeue();
 }
 

@@ -34,6 +34,8 @@ public:
     QDateTime ahora = QDateTime(QDate(2026, 12, 11), QTime(10, 30, 0));
     // Runs inside message(): lets a test act while a box "is open".
     std::function<void(const QString&)> alMostrar;
+    // Runs inside confirm() before it answers: a test acts while the question is open.
+    std::function<void(const QString&)> alPreguntar;
 
     QStringList textos() const;
     void limpiar();

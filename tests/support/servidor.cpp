@@ -1,6 +1,7 @@
 #include "support/servidor.h"
 
 #include "platform/data/connection.h"
+#include "platform/reports/printerdevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -250,7 +251,9 @@ void alAbrirModal(const QString& objeto, std::function<void(QWidget*)> accion) {
     temporizador->setInterval(10);
     QObject::connect(temporizador, &QTimer::timeout, [temporizador, objeto, accion] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == objeto) {
+        // A report's setup dialog takes the printers when the print system answers.
+        if (modal && modal->objectName() == objeto &&
+            !platform::PrinterDevice::instance().refreshing()) {
             temporizador->stop();
             temporizador->deleteLater();
             accion(modal);

@@ -67,6 +67,7 @@ private:
     int creados_ = 0;
 };
 
-// Runs `accion` on the modal dialog named `objeto` once it is open (checked
-// every few ms), so a test can answer a window shown with exec().
+// Runs `accion` on the modal dialog named `objeto` once it is open and no
+// reading of the printers is under way (checked every few ms), so a test
+// can answer a window shown with exec().
 void alAbrirModal(const QString& objeto, std::function<void(class QWidget*)> accion);

@@ -1,9 +1,11 @@
 // SQL script runner with the real isql-fb on the company main database.
+#include "common/ajustes.h"
 #include "platform/ansi.h"
 #include "support/fakedialogs.h"
 #include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 #include "tools/ejecutasql.h"
+#include "tools/herramientas.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -48,6 +51,15 @@ class TstEjecutaSql : public QObject {
         return QTest::qWaitFor([v] { return !v->ejecutando(); }, 60000) && !v->Panel4->isVisible();
     }
 
+    // The slow script started on every company of the list.
+    static bool lentoEnTodas(Tfejecutasql* v) {
+        for (int i = 0; i < v->ListaCompanias->count(); ++i)
+            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
+        v->Memo1->setPlainText(kScriptLento);
+        pulsar(v->SpeedButton5);
+        return v->ejecutando();
+    }
+
     QString principalDe(const QString& ubicacion) {
         return ServidorPrueba::ruta(ubicacion, "001/orvilex.fdb");
     }
@@ -59,12 +71,17 @@ private slots:
         QVERIFY(QDir().mkpath(programa));
     }
     void cleanupTestCase() { sesion.marco.reset(); }
-    void init() { FakeDialogs::actual().limpiar(); }
+    void init() {
+        FakeDialogs::actual().limpiar();
+        FakeDialogs::actual().alPreguntar = {};
+        // Each test starts with the tool's usual folder.
+        QFile::remove(ajustes::archivo(sesion.sesion->Diraplicacion()));
+    }
 
     void valoresIniciales() {
         Tfejecutasql* v = abrir();
         QCOMPARE(v->windowTitle(), QString("Ejecutar script SQL"));
-        QCOMPARE(v->Memo1->toPlainText(), QString("Memo1"));
+        QCOMPARE(v->Memo1->toPlainText(), QString());
         QCOMPARE(v->Rutaisql->text(), QString("/usr/bin"));
         QVERIFY(!v->AdvPanel1->isVisible());
         pulsar(v->SpeedButton2);
@@ -109,6 +126,75 @@ private slots:
         pulsar(v->SpeedButton1);
         QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
         QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::Error);
+        v->close();
+    }
+
+    // An empty box (or one of blanks) runs nothing and says why; F2 from
+    // the box runs the script like a click, never with Shift, Ctrl or Alt.
+    void scriptVacioYTeclaF2() {
+        Tfejecutasql* v = abrir();
+        QFile::remove(programa + "/script.sql");
+        for (const QString& vacio : {QString(), QString(" \n\t\n")}) {
+            v->Memo1->setPlainText(vacio);
+            QTest::keyClick(v->Memo1, Qt::Key_F2);
+            QCOMPARE(FakeDialogs::actual().textos(),
+                     QStringList{"No hay un script que ejecutar: escríbalo o cárguelo con "
+                                 "\"Abrir archivo\"."});
+            QVERIFY(!v->proceso());
+            QVERIFY(!QFile::exists(programa + "/script.sql"));
+            FakeDialogs::actual().limpiar();
+        }
+        v->Memo1->setPlainText("select 'por tecla' from rdb$database;");
+        for (auto mod : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+            QTest::keyClick(v->Memo1, Qt::Key_F2, mod);
+        QVERIFY(!v->proceso());
+        QTest::keyClick(v->Memo1, Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(v->proceso() && !v->ejecutando(), 60000);
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList{"Script ejecutado"});
+        QVERIFY(v->Memo1->toPlainText().contains("por tecla"));
+        v->close();
+    }
+
+    // A file too large for a script is refused by name and size, unread.
+    void archivoDemasiadoGrande() {
+        Tfejecutasql* v = abrir();
+        const QString archivo = temporal.filePath("enorme.sql");
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(herramientas::kMaximoTexto + 1024 * 1024));
+        f.close();
+        v->Memo1->setPlainText("select 1 from rdb$database;");
+        FakeDialogs::actual().abrir.enqueue(archivo);
+        pulsar(v->SpeedButton1);
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList{"El archivo \"" + archivo +
+                             "\" tiene 21,0 MB: es demasiado grande para un script (el máximo "
+                             "es 20,0 MB). No se cargó."});
+        QCOMPARE(v->Memo1->toPlainText(), QString("select 1 from rdb$database;"));
+        QVERIFY(v->Ubicacion->text().isEmpty());
+        QFile::remove(archivo);
+        v->close();
+    }
+
+    // The tool's folder of a run is the next window's, at this workstation.
+    void carpetaDeLaHerramientaRecordada() {
+        const QString herramienta = temporal.filePath("otra herramienta");
+        QVERIFY(QDir().mkpath(herramienta));
+        QFile::link("/usr/bin/isql-fb", herramienta + "/isql-fb");
+        Tfejecutasql* v = abrir();
+        v->Rutaisql->setText(herramienta);
+        QVERIFY(ejecutar(v, "select 1 from rdb$database;"));
+        v->close();
+        v = abrir();
+        QCOMPARE(v->Rutaisql->text(), herramienta);
+        v->close();
+        // A folder where the tool is not is not remembered.
+        v = abrir();
+        v->Rutaisql->setText(temporal.filePath("vacia"));
+        QVERIFY(ejecutar(v, "select 1 from rdb$database;"));
+        v->close();
+        v = abrir();
+        QCOMPARE(v->Rutaisql->text(), herramienta);
         v->close();
     }
 
@@ -360,11 +446,7 @@ private slots:
         QFETCH(bool, ya);
         QFETCH(QString, primera);
         Tfejecutasql* v = abrir();
-        for (int i = 0; i < v->ListaCompanias->count(); ++i)
-            v->ListaCompanias->item(i)->setCheckState(Qt::Checked);
-        v->Memo1->setPlainText(kScriptLento);
-        pulsar(v->SpeedButton5);
-        QVERIFY(v->ejecutando());
+        QVERIFY(lentoEnTodas(v));
         QVERIFY(v->BCancelar->isVisible());
         QCOMPARE(v->LEstado->text(),
                  QString("Ejecutando el script en 001 - Comercializadora Andina S.A.S. (1 de 3)…"));
@@ -384,6 +466,42 @@ private slots:
         QCOMPARE(salida.count("No se ejecutó: la ejecución se detuvo a pedido del usuario."), 2);
         QCOMPARE(salida.contains("Ejecución detenida por el usuario."), ya);
         QVERIFY(salida.contains("==== 002 - Distribuciones Ñandú Ltda.: No ejecutado ===="));
+        v->close();
+    }
+
+    // While the question of "Cancelar" is open no other company starts,
+    // and the answer is about the company it named: here the first one
+    // ends while the question waits.
+    void preguntaRetieneLaCorrida_data() {
+        QTest::addColumn<bool>("ya");
+        QTest::newRow("No") << false;
+        QTest::newRow("Sí") << true;
+    }
+    void preguntaRetieneLaCorrida() {
+        QFETCH(bool, ya);
+        Tfejecutasql* v = abrir();
+        QVERIFY(lentoEnTodas(v));
+        const QPointer<QProcess> primera = v->proceso();
+        const QString estado = v->LEstado->text();
+        bool otraEmpezo = true;
+        FakeDialogs::actual().alPreguntar = [&](const QString&) {
+            QTRY_VERIFY_WITH_TIMEOUT(!primera || primera->state() == QProcess::NotRunning, 60000);
+            QTest::qWait(300); // time enough for a next company to start
+            otraEmpezo = !primera || v->proceso() != primera || v->LEstado->text() != estado;
+        };
+        FakeDialogs::actual().respuestas.enqueue(ya);
+        pulsar(v->BCancelar);
+        QVERIFY(!otraEmpezo);
+        QTRY_VERIFY_WITH_TIMEOUT(!v->ejecutando(), 60000);
+        QCOMPARE(v->proceso(), primera.data());
+        const QString salida = v->Memo1->toPlainText();
+        QVERIFY2(salida.startsWith("==== 001 - Comercializadora Andina S.A.S.: Correcto"),
+                 qPrintable(salida));
+        QVERIFY(!salida.contains("Ejecución detenida por el usuario."));
+        QCOMPARE(salida.count("No se ejecutó: la ejecución se detuvo a pedido del usuario."), 2);
+        QCOMPARE(FakeDialogs::actual().textos().last(),
+                 QString("Script ejecutado en 3 compañías: 1 correcta, 0 con errores, 2 no "
+                         "ejecutadas."));
         v->close();
     }
 

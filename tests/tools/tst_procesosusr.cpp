@@ -261,6 +261,52 @@ private slots:
         v->close();
     }
 
+    // Columns are measured over the rows of the result: a run whose rows
+    // all arrive hidden by the filter row shows its times and amounts whole
+    // once the filter lets them through.
+    void valoresEnterosTrasUnFiltroSinFilas() {
+        const QString base = ServidorPrueba::ruta(sesion.ubicacion, "001/contabil.fdb");
+        bool ok = false;
+        ServidorPrueba::instancia().isql(
+            base,
+            "SET TERM ^;\n"
+            "CREATE PROCEDURE MOMENTOS (FECINI VARCHAR(20), FECFIN VARCHAR(20), P VARCHAR(60))\n"
+            "RETURNS (MOMENTO TIMESTAMP, VALOR NUMERIC(18, 2), N INTEGER) AS BEGIN\n"
+            "  N = 1;\n"
+            "  WHILE (N <= 30) DO BEGIN\n"
+            "    MOMENTO = CAST('2026-03-03 10:15:30' AS TIMESTAMP) + N;\n"
+            "    VALOR = 123456789012345.67; SUSPEND; N = N + 1;\n"
+            "  END\n"
+            "END^\nSET TERM ;^\n"
+            "GRANT EXECUTE ON PROCEDURE MOMENTOS TO PUBLIC;\n"
+            "INSERT INTO PROCEDIMIENTOS_USUARIO VALUES (10, 'Momentos', 'MOMENTOS', 'P:', '', "
+            "'', '', ''); COMMIT;",
+            &ok);
+        QVERIFY(ok);
+        Tfprocusr* v = abrir();
+        v->LProceso->setCurrentIndex(v->LProceso->findText("Momentos"));
+        v->Edit1->setText("x");
+        QVERIFY(generar(v));
+        pulsar(v->ckfiltro);
+        v->DBGridEh1->setFilterText("N", "<0");
+        QCOMPARE(v->CProcusr->rowCount(), 0);
+        QVERIFY(generar(v));
+        QCOMPARE(v->CProcusr->rowCount(), 0);
+        QTest::qWait(700); // the administrator takes a moment before the next filter
+        v->DBGridEh1->setFilterText("N", "");
+        QCOMPARE(v->CProcusr->rowCount(), 30);
+        for (const char* campo : {"MOMENTO", "VALOR"}) {
+            const int columna = v->CProcusr->fieldIndex(campo);
+            const QString texto = v->DBGridEh1->displayText(29, columna);
+            QVERIFY2(v->DBGridEh1->columnWidth(columna) >
+                         v->DBGridEh1->fontMetrics().horizontalAdvance(texto) + 6,
+                     qPrintable(QString(campo) + ": " + texto));
+        }
+        v->close();
+        ServidorPrueba::instancia().isql(
+            base, "DELETE FROM PROCEDIMIENTOS_USUARIO WHERE PRUS_COD = 10; COMMIT;");
+    }
+
     void parametroUnoObligatorio() {
         Tfprocusr* v = abrir();
         v->LProceso->setCurrentIndex(1); // without extra parameters, still asked for

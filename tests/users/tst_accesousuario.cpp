@@ -226,6 +226,26 @@ private slots:
             }
     }
 
+    // The profile boxes are sized from their fields (their length, up to 24
+    // characters) also for a user whose texts are short, so that a longer
+    // value typed there shows whole.
+    void perfilDimensionadoPorSusCampos() {
+        auto w = abrir("CAJERO", "001");
+        const std::pair<const char*, int> campos[] = {{"USER_NOMBRE", 24},   {"USER_EMAIL", 24},
+                                                      {"USER_MAILPASS", 24}, {"COND_NIT", 20},
+                                                      {"CAJA_ID", 8},        {"VEND_COD", 8}};
+        for (const auto& [campo, caracteres] : campos) {
+            auto* caja = w->Panel4->findChild<QLineEdit*>(campo);
+            QVERIFY2(caja->width() >=
+                         caja->fontMetrics().horizontalAdvance(QString(caracteres, 'n')),
+                     campo);
+        }
+        auto* correo = w->Panel4->findChild<QLineEdit*>("USER_EMAIL");
+        correo->setText("ventas.cajero@andina.co");
+        correo->setCursorPosition(correo->text().size());
+        QVERIFY(correo->width() >= correo->fontMetrics().horizontalAdvance(correo->text()) + 8);
+    }
+
     void modulosNoEditables() {
         auto w = abrir("CAJERO", "001");
         QCOMPARE(w->TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -567,10 +587,11 @@ private slots:
         auto w = abrir("CAJERO", "001");
         QVERIFY(w->AdvPanel1->isHidden());
         QCOMPARE(w->SpeedButton6->text(), "F9: Reporte");
-        // F9 is not a key of this window.
-        QTest::keyClick(w.get(), Qt::Key_F9);
+        // F9, as the caption says, from a text box too; never with Shift, Ctrl or Alt.
+        for (auto mod : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+            QTest::keyClick(w->Agencias, Qt::Key_F9, mod);
         QVERIFY(w->AdvPanel1->isHidden());
-        w->SpeedButton6->click();
+        QTest::keyClick(w->Panel4->findChild<QLineEdit*>("USER_NOMBRE"), Qt::Key_F9);
         QVERIFY(w->AdvPanel1->isVisible());
         QVERIFY(w->CUsua->isOpen());
         QComboBox desde;

@@ -66,6 +66,7 @@ using FetchCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_stmt_handle*, unsigne
                                           const XSQLDA*);
 using InterpretCall = ISC_LONG(ISC_EXPORT*)(ISC_SCHAR*, unsigned int, const ISC_STATUS**);
 using CancelCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
+using VersionCall = void(ISC_EXPORT*)(ISC_SCHAR*);
 
 // The calls of the client library the driver links.
 struct Client {
@@ -74,6 +75,7 @@ struct Client {
     FetchCall fetch = nullptr;
     InterpretCall interpret = nullptr;
     CancelCall cancel = nullptr;
+    VersionCall version = nullptr;
 
     Client() {
         QString error;
@@ -84,6 +86,7 @@ struct Client {
         fetch = reinterpret_cast<FetchCall>(library->resolve("isc_dsql_fetch"));
         interpret = reinterpret_cast<InterpretCall>(library->resolve("fb_interpret"));
         cancel = reinterpret_cast<CancelCall>(library->resolve("fb_cancel_operation"));
+        version = reinterpret_cast<VersionCall>(library->resolve("isc_get_client_version"));
     }
     bool canFetch() const { return describe && fetch && interpret; }
 };
@@ -154,6 +157,16 @@ quintptr attachmentOf(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver() || !apiHandle(db.driver()->handle(), handle))
         return 0;
     return toQuint(handle);
+}
+
+QString clientVersion() {
+    if (!client().version)
+        return {};
+    // The library writes at most a line ("LI-V3.0.11.33637 Firebird 3.0").
+    char text[256] = {};
+    client().version(text);
+    text[sizeof text - 1] = '\0';
+    return QString::fromLatin1(text).trimmed();
 }
 
 bool cancelOperation(quintptr attachment) {

@@ -43,6 +43,9 @@ constexpr qint64 kMsecsPerDay = 86400000;
 // before its worker needs it, so that its loader belongs to that thread.
 void load();
 
+// The library's own version text; empty when it cannot be loaded.
+QString clientVersion();
+
 // The attachment of an open database of the driver; 0 when there is none.
 quintptr attachmentOf(const QSqlDatabase& db);
 

@@ -42,7 +42,12 @@ void GridFooter::paintEvent(QPaintEvent*) {
         p.setPen(line);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         if (c && c->footerSum) {
-            p.setPen(palette().color(QPalette::ButtonText));
+            // On a colour of its own the sum is dark or light for it,
+            // whatever the desktop's palette.
+            const bool propio = c->footerColor.isValid();
+            p.setPen(!propio                            ? palette().color(QPalette::ButtonText)
+                     : c->footerColor.lightness() > 128 ? QColor(Qt::black)
+                                                        : QColor(Qt::white));
             p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
                        model_->footerText(c->field));
         }

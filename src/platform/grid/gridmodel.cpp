@@ -131,15 +131,22 @@ QString GridModel::displayText(int row, int field) const {
     const DataSet* ds = dataSet();
     if (!ds || !ds->isOpen() || row < 0 || row >= ds->rowCount())
         return {};
+    return storedDisplayText(ds->storedRow(row), field);
+}
+
+QString GridModel::storedDisplayText(int stored, int field) const {
+    const DataSet* ds = dataSet();
+    if (!ds || !ds->isOpen() || stored < 0 || stored >= ds->storedRowCount())
+        return {};
     const GridColumn* c = columnForField(field);
     const FieldDef& def = ds->field(field);
-    if (c && !c->displayFormat.isEmpty() && def.isNumber() && !ds->isNullAt(row, field)) {
+    if (c && !c->displayFormat.isEmpty() && def.isNumber() && !ds->storedIsNull(stored, field)) {
         if (def.kind == FieldKind::Float)
             return formatDecimal(c->displayFormat,
-                                 QString::number(ds->valueAt(row, field).toDouble(), 'f', 6));
-        return formatDecimal(c->displayFormat, ds->textAt(row, field));
+                                 QString::number(ds->storedNumber(stored, field), 'f', 6));
+        return formatDecimal(c->displayFormat, ds->storedText(stored, field));
     }
-    return ds->textAt(row, field);
+    return ds->storedText(stored, field);
 }
 
 // ---------------------------------------------------------------- editing

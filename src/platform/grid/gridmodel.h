@@ -82,6 +82,8 @@ public:
 
     // Text a cell shows (display format, check box as its value).
     QString displayText(int row, int field) const;
+    // The same for a stored row, shown or not.
+    QString storedDisplayText(int storedRow, int field) const;
 
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_; }

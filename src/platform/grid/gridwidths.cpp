@@ -79,6 +79,9 @@ int DataGrid::smallestWidth(const GridColumn* c, int field) const {
     return showsWhole(field) ? std::max(own, neededWidth(field)) : own;
 }
 
+// Measured over every row held, not only those the filter lets through: a
+// filter that hides every row must not leave a column too narrow for its
+// values once they show again.
 int DataGrid::contentWidth(int field) const {
     const DataSet* ds = dataSet();
     if (!ds || !ds->isOpen() || field < 0 || field >= ds->fieldCount())
@@ -91,28 +94,15 @@ int DataGrid::contentWidth(int field) const {
     if (const auto known = contentWidths_.constFind(field); known != contentWidths_.cend())
         return *known;
     const FieldDef& def = ds->field(field);
-    const int rows = ds->rowCount();
-    QList<int> candidates; // rows whose display text may be the widest
-    if (def.kind == FieldKind::Float) {
+    const int rows = ds->storedRowCount();
+    QList<int> candidates; // stored rows whose display text may be the widest
+    if (def.isNumber()) {
         int low = -1, high = -1;
         double lowValue = 0, highValue = 0;
         for (int r = 0; r < rows; ++r) {
-            if (ds->isNullAt(r, field))
+            if (ds->storedIsNull(r, field))
                 continue;
-            const double v = ds->valueAt(r, field).toDouble();
-            if (low < 0 || v < lowValue)
-                low = r, lowValue = v;
-            if (high < 0 || v > highValue)
-                high = r, highValue = v;
-        }
-        candidates << low << high;
-    } else if (def.isNumber()) {
-        int low = -1, high = -1;
-        qint64 lowValue = 0, highValue = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (ds->isNullAt(r, field))
-                continue;
-            const qint64 v = ds->scaledAt(r, field);
+            const double v = ds->storedNumber(r, field);
             if (low < 0 || v < lowValue)
                 low = r, lowValue = v;
             if (high < 0 || v > highValue)
@@ -122,12 +112,12 @@ int DataGrid::contentWidth(int field) const {
     } else if (showsWhole(field)) {
         // Dates and times: a fixed notation; a few values stand for all.
         for (int r = 0; r < rows && candidates.size() < 8; ++r)
-            if (!ds->isNullAt(r, field))
+            if (!ds->storedIsNull(r, field))
                 candidates << r;
     } else if (def.isText()) {
         std::vector<std::pair<qsizetype, int>> longest; // length, row
         for (int r = 0; r < std::min(rows, kTextSampleRows); ++r)
-            longest.emplace_back(ds->textAt(r, field).size(), r);
+            longest.emplace_back(ds->storedText(r, field).size(), r);
         const auto keep = std::min<std::ptrdiff_t>(kTextCandidates, std::ssize(longest));
         std::partial_sort(longest.begin(), longest.begin() + keep, longest.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -137,7 +127,7 @@ int DataGrid::contentWidth(int field) const {
     int width = 0;
     for (int r : candidates)
         if (r >= 0)
-            width = std::max(width, cellWidth(displayText(r, field)));
+            width = std::max(width, cellWidth(model_->storedDisplayText(r, field)));
     if (!showsWhole(field))
         width = std::min(width, fontMetrics().averageCharWidth() * kTextCapChars);
     contentWidths_.insert(field, width);

@@ -12,57 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 namespace platform {
-
-// ------------------------------------------------------------- printer device
-
-PrinterDevice::PrinterDevice() {
-    refresh();
-}
-
-PrinterDevice& PrinterDevice::instance() {
-    static PrinterDevice device;
-    return device;
-}
-
-void PrinterDevice::refresh() {
-    const QString chosen = printerName();
-    printers_ = Dialogs::instance().printers();
-    index_ = -1;
-    selectPrinter(chosen);
-    if (index_ < 0)
-        selectPrinter(Dialogs::instance().defaultPrinter());
-    if (index_ < 0 && !printers_.isEmpty())
-        index_ = 0;
-}
-
-void PrinterDevice::selectPrinter(const QString& name) {
-    const int found = int(printers_.indexOf(name));
-    if (found >= 0)
-        index_ = found;
-}
-
-QString PrinterDevice::printerName() const {
-    return valid() ? printers_[index_] : QString();
-}
-
-QString PrinterDevice::port() const {
-    return valid() ? QPrinterInfo::printerInfo(printerName()).location() : QString();
-}
-
-bool PrinterDevice::setup(QWidget* parent) {
-    if (!valid())
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(printerName());
-    if (!Dialogs::instance().printerSetup(parent, printer))
-        return false;
-    selectPrinter(printer.printerName());
-    return true;
-}
 
 // ------------------------------------------------------------- status window
 
@@ -105,7 +57,8 @@ ReportSystem::ReportSystem(QObject* parent, const QString& name)
 }
 
 void ReportSystem::execute(const Generator& generate) {
-    PrinterDevice::instance().refresh();
+    // The setup dialog shows at once and takes the printers when they come.
+    PrinterDevice::instance().startRefresh();
     aborted = false;
     reportDest = defaultDest;
     if (systemSetups & AllowSetup)
@@ -170,7 +123,8 @@ void ReportSystem::output(PageSource& pages) {
 }
 
 void ReportSystem::preparePrinter(QPrinter& printer, PageSource& pages) const {
-    const PrinterDevice& device = PrinterDevice::instance();
+    PrinterDevice& device = PrinterDevice::instance();
+    device.waitForRefresh();
     if (device.valid())
         printer.setPrinterName(device.printerName());
     printer.setDocName(jobTitle.isEmpty() ? pages.title() : jobTitle);
@@ -207,6 +161,7 @@ void ReportSystem::paintOn(QPrinter& printer, PageSource& pages, int from, int t
 }
 
 void ReportSystem::print(PageSource& pages) {
+    PrinterDevice::instance().waitForRefresh();
     if (!PrinterDevice::instance().valid())
         throw ReportError(QStringLiteral("No hay impresoras instaladas."));
     QPrinter printer(QPrinter::HighResolution);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/reports/printerdevice.h"
 #include "platform/reports/reportdocument.h"
 
 #include <QObject>
@@ -14,34 +15,6 @@ class QWidget;
 namespace platform {
 
 class Renderer;
-
-// The printer device of the report engine: the installed printers (from
-// the Dialogs service, read again at each run) and the one reports go to,
-// the default at first.
-class PrinterDevice {
-public:
-    static PrinterDevice& instance();
-
-    // Reads the installed printers again, keeping the chosen one while it
-    // is still installed, else choosing the default one.
-    void refresh();
-    const QStringList& printers() const { return printers_; }
-    int printerIndex() const { return index_; }
-    void selectPrinter(const QString& name);
-    QString printerName() const;
-    // Where the printer is attached: the queue's location as the print
-    // system reports it (empty when it tells none).
-    QString port() const;
-    bool valid() const { return index_ >= 0; }
-    // The operating system's printer setup for the chosen printer; the
-    // printer chosen there becomes the device's printer.
-    bool setup(QWidget* parent);
-
-private:
-    PrinterDevice();
-    QStringList printers_;
-    int index_ = -1;
-};
 
 // The report system: how a report run is set up, where it goes and what
 // the run shows on the way (setup dialog, status window, preview).

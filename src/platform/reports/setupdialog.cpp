@@ -49,13 +49,7 @@ ReportSetupDialog::ReportSetupDialog(ReportSystem& system, QWidget* parent)
     , system_(system) {
     setObjectName(QStringLiteral("ReportSetupDialog"));
     setWindowTitle(system.titleSetup);
-    const int allowed = system.systemSetups;
-    PrinterDevice& device = PrinterDevice::instance();
-
     printer_ = named(new QComboBox(this), "impresora");
-    printer_->addItems(device.printers());
-    printer_->setCurrentIndex(device.printerIndex());
-    printer_->setEnabled(device.valid() && (allowed & ReportSystem::AllowPrinterSetup));
     copies_ = named(new QSpinBox(this), "copias");
     copies_->setRange(1, 999);
     copies_->setValue(qMax(1, system.systemPrinter.copies));
@@ -67,20 +61,6 @@ ReportSetupDialog::ReportSetupDialog(ReportSystem& system, QWidget* parent)
     toPreview_ = named(new QRadioButton(QStringLiteral("&Vista preliminar"), this), "destinoVista");
     toPrinter_ = named(new QRadioButton(QStringLiteral("&Impresora"), this), "destinoImpresora");
     toFile_ = named(new QRadioButton(QStringLiteral("&Archivo"), this), "destinoArchivo");
-    toPreview_->setEnabled(allowed & ReportSystem::AllowDestPreview);
-    toPrinter_->setEnabled(device.valid() && (allowed & ReportSystem::AllowDestPrinter));
-    toFile_->setEnabled(allowed & ReportSystem::AllowDestFile);
-    switch (system.defaultDest) {
-    case ReportSystem::Destination::Preview:
-        toPreview_->setChecked(true);
-        break;
-    case ReportSystem::Destination::Printer:
-        (toPrinter_->isEnabled() ? toPrinter_ : toPreview_)->setChecked(true);
-        break;
-    case ReportSystem::Destination::File:
-        toFile_->setChecked(true);
-        break;
-    }
 
     fileName_ = named(new QLineEdit(this), "archivo");
     browse_ = named(new QToolButton(this), "examinar");
@@ -129,6 +109,47 @@ ReportSetupDialog::ReportSetupDialog(ReportSystem& system, QWidget* parent)
     connect(browse_, &QToolButton::clicked, this, [this] { browse(); });
     connect(ok_, &QToolButton::clicked, this, &ReportSetupDialog::accept);
     connect(cancel, &QToolButton::clicked, this, &ReportSetupDialog::reject);
+
+    // The dialog shows at once; what depends on the printers waits for the
+    // print system's answer.
+    PrinterDevice& device = PrinterDevice::instance();
+    if (!device.refreshing()) {
+        takePrinters();
+        return;
+    }
+    printer_->addItem(QStringLiteral("Buscando impresoras…"));
+    for (QWidget* w : std::initializer_list<QWidget*>{printer_, destinationBox, ok_})
+        w->setEnabled(false);
+    connect(
+        &device, &PrinterDevice::refreshed, this,
+        [this, destinationBox] {
+            destinationBox->setEnabled(true);
+            takePrinters();
+        },
+        Qt::SingleShotConnection);
+}
+
+void ReportSetupDialog::takePrinters() {
+    const int allowed = system_.systemSetups;
+    const PrinterDevice& device = PrinterDevice::instance();
+    printer_->clear();
+    printer_->addItems(device.printers());
+    printer_->setCurrentIndex(device.printerIndex());
+    printer_->setEnabled(device.valid() && (allowed & ReportSystem::AllowPrinterSetup));
+    toPreview_->setEnabled(allowed & ReportSystem::AllowDestPreview);
+    toPrinter_->setEnabled(device.valid() && (allowed & ReportSystem::AllowDestPrinter));
+    toFile_->setEnabled(allowed & ReportSystem::AllowDestFile);
+    switch (system_.defaultDest) {
+    case ReportSystem::Destination::Preview:
+        toPreview_->setChecked(true);
+        break;
+    case ReportSystem::Destination::Printer:
+        (toPrinter_->isEnabled() ? toPrinter_ : toPreview_)->setChecked(true);
+        break;
+    case ReportSystem::Destination::File:
+        toFile_->setChecked(true);
+        break;
+    }
     updateControls();
 }
 

@@ -24,6 +24,7 @@ public:
     void accept() override;
 
 private:
+    void takePrinters();
     void updateControls();
     void browse();
 

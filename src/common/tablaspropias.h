@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+namespace platform {
+class Connection;
+}
+
+// The console's own tables (prefix MANT_): what it must keep of its own
+// (the incompatibility rules, the change log, the reviews) lives there and
+// never in the suite's tables. They are made from the scripts of db/,
+// built into the program, and only after the administrator agrees.
+namespace comun {
+
+class TablasPropias {
+public:
+    // The tables of one kind of database: "general" (db/mant_general.sql).
+    explicit TablasPropias(const QString& base);
+
+    QStringList tablas() const;
+    // Those of tablas() the database lacks. Throws DbError.
+    QStringList faltan(platform::Connection& conexion) const;
+    // Creates the missing tables of `faltan` in one transaction: all of
+    // them or none. Nothing is granted to anyone. Throws DbError.
+    void crear(platform::Connection& conexion, const QStringList& faltan) const;
+
+private:
+    struct Sentencia {
+        QString tabla;
+        QString sql;
+    };
+    QList<Sentencia> sentencias_;
+};
+
+// "La consola guarda ... en tablas propias que aún no existen en la base de
+// datos <base>: MANT_X, MANT_Y. ¿Crearlas ahora? No se modifica ninguna
+// tabla de la suite."
+QString preguntaCrearTablas(const QStringList& tablas, const QString& base, const QString& para);
+
+// Makes sure the tables of `tipo` exist in the database of `conexion`
+// (`nombre` for the question, `para` what they keep): missing ones are
+// created only when the administrator agrees. False when they are not there.
+bool asegurarTablas(QWidget* ventana, platform::Connection& conexion, const QString& tipo,
+                    const QString& nombre, const QString& para);
+
+} // namespace comun

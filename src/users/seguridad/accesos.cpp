@@ -1,0 +1,202 @@
+#include "users/seguridad/accesos.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "users/catalogo.h"
+
+namespace seguridad {
+
+namespace {
+
+using Clave = QPair<QString, int>;
+
+// The options of each stored module and number, built once.
+const QHash<Clave, QList<int>>& indice() {
+    static const QHash<Clave, QList<int>> porNumero = [] {
+        QHash<Clave, QList<int>> h;
+        const QList<catalogo::Opcion>& opciones = catalogo::opciones();
+        Q_ASSERT(opciones.size() <= kMaxOpciones);
+        for (qsizetype i = 0; i < opciones.size(); ++i)
+            h[{opciones[i].modulo, opciones[i].numero}].append(int(i));
+        return h;
+    }();
+    return porNumero;
+}
+
+Opciones todas() {
+    Opciones o;
+    for (qsizetype i = 0; i < catalogo::opciones().size(); ++i)
+        o.set(size_t(i));
+    return o;
+}
+
+std::unique_ptr<platform::DataSet> leer(platform::Connection& conexion, const QString& sql) {
+    auto datos = std::make_unique<platform::DataSet>(QStringLiteral("CSeguridad"), &conexion);
+    datos->setCommandText(sql);
+    datos->open();
+    return datos;
+}
+
+} // namespace
+
+QList<int> opcionesDe(const QString& modulo, int numero) {
+    return indice().value({modulo, numero});
+}
+
+bool Accesos::puede(const EnCompania& en, int opcion) const {
+    if (!en.conAcceso())
+        return false;
+    return usuarios[en.usuario].administrador || en.derechos.test(size_t(opcion));
+}
+
+Opciones Accesos::puede(const EnCompania& en) const {
+    if (!en.conAcceso())
+        return {};
+    static const Opciones cada = todas();
+    return usuarios[en.usuario].administrador ? cada : en.derechos;
+}
+
+qint64 Accesos::memoria() const {
+    qint64 bytes = 0;
+    for (const CompaniaAccesos& c : companias)
+        bytes += c.usuarios.size() * qint64(sizeof(EnCompania));
+    return bytes;
+}
+
+Accesos leerGeneral(platform::Connection& general) {
+    Accesos accesos;
+    const auto usuarios = leer(general, QStringLiteral("select usua_cod, usua_nombre, usua_admin "
+                                                       "from usuario order by usua_cod"));
+    for (int r = 0; r < usuarios->rowCount(); ++r) {
+        accesos.porCodigo.insert(usuarios->textAt(r, 0), int(accesos.usuarios.size()));
+        accesos.usuarios.append({usuarios->textAt(r, 0), usuarios->textAt(r, 1),
+                                 usuarios->textAt(r, 2).trimmed() == QLatin1String("S")});
+    }
+    const auto concedidas =
+        leer(general, QStringLiteral("select usua_cod, comp_cod from compania_usuario"));
+    for (int r = 0; r < concedidas->rowCount(); ++r)
+        accesos.concedidas[concedidas->textAt(r, 0)].insert(concedidas->textAt(r, 1).trimmed());
+    const auto companias = leer(
+        general, QStringLiteral("select comp_cod, com_nombre from compania order by comp_cod"));
+    for (int r = 0; r < companias->rowCount(); ++r)
+        accesos.companias.append(
+            {companias->textAt(r, 0).trimmed(), companias->textAt(r, 1), {}, {}});
+    return accesos;
+}
+
+namespace {
+
+// The user of a code in the company, added on first sight.
+EnCompania& enCompania(const Accesos& accesos, CompaniaAccesos& compania,
+                       QHash<QString, int>& vistos, const QString& codigo) {
+    const auto visto = vistos.constFind(codigo);
+    if (visto != vistos.constEnd())
+        return compania.usuarios[*visto];
+    EnCompania en;
+    en.codigo = codigo;
+    en.usuario = accesos.porCodigo.value(codigo, -1);
+    en.concedida = accesos.concedidas.value(codigo).contains(compania.codigo);
+    vistos.insert(codigo, int(compania.usuarios.size()));
+    compania.usuarios.append(en);
+    return compania.usuarios.last();
+}
+
+void conceder(EnCompania& en, const QString& modulo, int numero) {
+    for (int opcion : opcionesDe(modulo, numero))
+        en.derechos.set(size_t(opcion));
+}
+
+} // namespace
+
+void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
+                       const QList<FilaCompania>& filas) {
+    QHash<QString, int> vistos;
+    // Codes granted the company appear even without a row there.
+    for (auto it = accesos.concedidas.cbegin(); it != accesos.concedidas.cend(); ++it)
+        if (it.value().contains(compania.codigo))
+            enCompania(accesos, compania, vistos, it.key());
+    // Rows read one by one ('R'): the first row of a module and number decides.
+    QSet<QPair<QString, QPair<QString, int>>> decididas;
+    for (const FilaCompania& f : filas) {
+        EnCompania& en = enCompania(accesos, compania, vistos, f.codigo);
+        if (f.clase == 'U') {
+            en.fila = true;
+            en.sucursal = f.datos.toInt();
+        } else if (f.clase == 'D') {
+            for (qsizetype i = 0; i + 3 <= f.datos.size(); i += 3)
+                conceder(en, f.modulo, f.datos.mid(i, 3).toInt());
+        } else if (f.clase == 'R') {
+            const int numero = f.datos.left(3).toInt();
+            if (decididas.contains({f.codigo, {f.modulo, numero}}))
+                continue;
+            decididas.insert({f.codigo, {f.modulo, numero}});
+            if (f.datos.endsWith(QLatin1Char('S')))
+                conceder(en, f.modulo, numero);
+        }
+    }
+    // Codes that only have rows denying everything add nothing to show.
+    compania.usuarios.removeIf(
+        [](const EnCompania& en) { return !en.concedida && !en.fila && en.derechos.none(); });
+}
+
+QString sentenciaIndice() {
+    return QStringLiteral(
+        "select count(*) from rdb$indices i "
+        "join rdb$index_segments s0 on s0.rdb$index_name = i.rdb$index_name "
+        "and s0.rdb$field_position = 0 and s0.rdb$field_name = 'USER_COD' "
+        "join rdb$index_segments s1 on s1.rdb$index_name = i.rdb$index_name "
+        "and s1.rdb$field_position = 1 and s1.rdb$field_name = 'ACUS_MODULO' "
+        "where i.rdb$relation_name = 'ACCESO_USUARIO' and coalesce(i.rdb$index_inactive, 0) = 0 "
+        "and coalesce(i.rdb$index_type, 0) = 0");
+}
+
+QString sentenciaCompania(bool conIndice) {
+    // The users' rows come first ('U', the branch in DATOS).
+    static const QString usuarios = QStringLiteral(
+        "EXECUTE BLOCK RETURNS (CLASE CHAR(1), CODIGO VARCHAR(31), MODULO VARCHAR(31), "
+        "DATOS VARCHAR(3000)) AS\n"
+        "DECLARE U VARCHAR(31);\n"
+        "DECLARE M VARCHAR(31);\n"
+        "DECLARE O INTEGER;\n"
+        "DECLARE S CHAR(1);\n"
+        "BEGIN\n"
+        "  CLASE = 'U';\n"
+        "  FOR SELECT USER_COD, SUCU_ID FROM USUARIO INTO :CODIGO, :DATOS DO SUSPEND;\n");
+    // With the index: only the granted rows that are the first of their
+    // option (a look-up each), sorted and sent as one row per user and
+    // module ('D'), the option numbers packed three digits each. A tenth of
+    // the rows are granted: this reads them and sends a row per module.
+    static const QString porModulo = QStringLiteral(
+        "  CLASE = 'D';\n"
+        "  CODIGO = NULL;\n"
+        "  FOR SELECT A.USER_COD, A.ACUS_MODULO, A.ACUS_OPCION FROM ACCESO_USUARIO A\n"
+        "      WHERE A.ACUS_SI = 'S' AND NOT EXISTS (SELECT 1 FROM ACCESO_USUARIO B\n"
+        "        WHERE B.USER_COD = A.USER_COD AND B.ACUS_MODULO = A.ACUS_MODULO\n"
+        "        AND B.ACUS_OPCION = A.ACUS_OPCION AND B.RDB$DB_KEY < A.RDB$DB_KEY)\n"
+        "      ORDER BY A.USER_COD, A.ACUS_MODULO\n"
+        "      INTO :U, :M, :O DO\n"
+        "  BEGIN\n"
+        "    IF (CODIGO IS DISTINCT FROM U OR MODULO IS DISTINCT FROM M) THEN\n"
+        "    BEGIN\n"
+        "      IF (CODIGO IS NOT NULL) THEN SUSPEND;\n"
+        "      CODIGO = U; MODULO = M; DATOS = '';\n"
+        "    END\n"
+        "    DATOS = DATOS || LPAD(O, 3, '0');\n"
+        "  END\n"
+        "  IF (CODIGO IS NOT NULL) THEN SUSPEND;\n"
+        "END");
+    // Without it, every row in stored order ('R'): the first row of each
+    // option is told apart on this side.
+    static const QString cadaFila = QStringLiteral(
+        "  CLASE = 'R';\n"
+        "  FOR SELECT USER_COD, ACUS_MODULO, ACUS_OPCION, ACUS_SI FROM ACCESO_USUARIO\n"
+        "      INTO :CODIGO, :MODULO, :O, :S DO\n"
+        "  BEGIN\n"
+        "    DATOS = LPAD(O, 3, '0') || COALESCE(S, 'N');\n"
+        "    SUSPEND;\n"
+        "  END\n"
+        "END");
+    return usuarios + (conIndice ? porModulo : cadaFila);
+}
+
+} // namespace seguridad

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <bitset>
+
+class Sesion;
+namespace platform {
+class Connection;
+}
+
+// Who may do what in every company, read once and kept in memory: the
+// users of the suite, the companies, the grants, and in each company the
+// users' rows and the options their stored rights grant, a bit each.
+namespace seguridad {
+
+// Room for every option of the catalogue (727 today), a bit each, in
+// catalogue order (catalogo::opciones()).
+constexpr int kMaxOpciones = 768;
+using Opciones = std::bitset<kMaxOpciones>;
+
+// The options of the catalogue (indices) that a stored module and number
+// stand for: two options may share a number, and then one row grants both.
+QList<int> opcionesDe(const QString& modulo, int numero);
+
+struct Usuario {
+    QString codigo;
+    QString nombre;
+    bool administrador = false; // USUA_ADMIN "S": every option
+};
+
+// A user as one company sees it.
+struct EnCompania {
+    int usuario = -1;       // index in Accesos::usuarios; -1 for a code the general lacks
+    QString codigo;         // as stored in the company
+    bool concedida = false; // COMPANIA_USUARIO row
+    bool fila = false;      // USUARIO row of the company
+    int sucursal = 0;       // the row's SUCU_ID (0: every branch)
+    Opciones derechos;      // granted by the first stored row of each option
+    // May enter the company and use what its rights (or being an
+    // administrator) give.
+    bool conAcceso() const { return concedida && fila && usuario >= 0; }
+};
+
+struct CompaniaAccesos {
+    QString codigo;
+    QString nombre;
+    QString error;              // why its database could not be read; empty when it was
+    QList<EnCompania> usuarios; // every code with a grant, a row or granted rights
+    bool leida() const { return error.isEmpty(); }
+};
+
+struct Accesos {
+    QList<Usuario> usuarios;          // in code order
+    QHash<QString, int> porCodigo;    // code -> index in usuarios
+    QList<CompaniaAccesos> companias; // in code order
+    // Companies granted to each code in COMPANIA_USUARIO.
+    QHash<QString, QSet<QString>> concedidas;
+
+    // Whether the user of `en` may use option `opcion` there.
+    bool puede(const EnCompania& en, int opcion) const;
+    // Every option the user of `en` may use there.
+    Opciones puede(const EnCompania& en) const;
+    // Bytes kept for the rights (a bit each), for the benchmarks.
+    qint64 memoria() const;
+};
+
+// Reads the users, the companies and the grants from the general database.
+Accesos leerGeneral(platform::Connection& general);
+
+// What one company's database holds, read by the statement of
+// sentenciaCompania(): fills `compania` (rows, granted rights) for the
+// users and grants already in `accesos`.
+struct FilaCompania {
+    char clase = 0; // 'U' a user's row, 'D' granted options of a module
+    QString codigo;
+    QString modulo;
+    QString datos; // 'U': the branch; 'D': option numbers, 3 digits each
+};
+void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
+                       const QList<FilaCompania>& filas);
+
+// The statement that reads a company: its users' rows, then per user and
+// module the numbers of the options whose first stored row says "S" (the
+// rule the rights editor reads them by). `conIndice` when the company has an
+// index on ACCESO_USUARIO's code and module (see indiceAccesos()): without
+// it the first row of each option is told apart on this side.
+QString sentenciaCompania(bool conIndice);
+// Whether a company's ACCESO_USUARIO has an index whose first columns are
+// the code and the module, which the statement's look-ups need.
+QString sentenciaIndice();
+
+} // namespace seguridad

@@ -1,0 +1,187 @@
+#include "users/seguridad/reglas.h"
+
+#include "common/tablaspropias.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "users/catalogo.h"
+#include "users/operaciones.h"
+#include "users/seguridad/consultas.h"
+
+#include <QMap>
+#include <QSqlQuery>
+
+using platform::Connection;
+using platform::DataSet;
+
+namespace seguridad {
+
+QList<Opciones> Regla::opcionesPorLado() const {
+    QList<Opciones> lista;
+    for (const QList<OpcionGuardada>& lado : lados) {
+        Opciones o;
+        for (const OpcionGuardada& g : lado)
+            for (int i : opcionesDe(g.modulo, g.numero))
+                o.set(size_t(i));
+        lista.append(o);
+    }
+    return lista;
+}
+
+namespace {
+
+QList<int> indices(const Opciones& o) {
+    QList<int> lista;
+    for (qsizetype i = 0; i < catalogo::opciones().size(); ++i)
+        if (o.test(size_t(i)))
+            lista.append(int(i));
+    return lista;
+}
+
+// The options held on each side, when two sides or more are held.
+std::optional<QList<QList<int>>> rota(const QList<Opciones>& lados, const Opciones& tiene) {
+    QList<QList<int>> porLado;
+    int tocados = 0;
+    for (const Opciones& lado : lados) {
+        const Opciones comunes = lado & tiene;
+        tocados += comunes.any() ? 1 : 0;
+        porLado.append(comunes.any() ? indices(comunes) : QList<int>());
+    }
+    if (tocados < 2)
+        return std::nullopt;
+    return porLado;
+}
+
+} // namespace
+
+QList<Incumplimiento> incumplimientos(const Accesos& accesos, const QList<Regla>& reglas) {
+    QList<QList<Opciones>> lados;
+    for (const Regla& r : reglas)
+        lados.append(r.opcionesPorLado());
+    QList<Incumplimiento> lista;
+    for (const CompaniaAccesos& c : accesos.companias) {
+        for (const EnCompania& en : c.usuarios) {
+            if (!en.conAcceso())
+                continue;
+            const Usuario& usuario = accesos.usuarios[en.usuario];
+            const Opciones tiene = accesos.puede(en);
+            for (qsizetype r = 0; r < reglas.size(); ++r)
+                if (const auto porLado = rota(lados[r], tiene))
+                    lista.append({int(r), en.codigo, usuario.nombre, c.codigo,
+                                  usuario.administrador, *porLado});
+        }
+    }
+    return lista;
+}
+
+QList<int> reglasRotas(const QList<Regla>& reglas, const Opciones& opciones) {
+    QList<int> lista;
+    for (qsizetype r = 0; r < reglas.size(); ++r)
+        if (rota(reglas[r].opcionesPorLado(), opciones))
+            lista.append(int(r));
+    return lista;
+}
+
+QString porModulos(const QList<int>& opciones) {
+    QMap<int, int> cuenta;
+    for (int o : opciones)
+        ++cuenta[moduloDe(o)];
+    QStringList partes;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        partes
+            << QStringLiteral("%1 %2").arg(catalogo::modulos()[it.key()].nombre()).arg(it.value());
+    return partes.join(QStringLiteral(", "));
+}
+
+QString textoIncompatible(const QList<Regla>& reglas, const QList<int>& rotas,
+                          const Opciones& opciones) {
+    if (rotas.isEmpty())
+        return {};
+    QStringList partes;
+    for (int r : rotas) {
+        QStringList lados;
+        const auto porLado = rota(reglas[r].opcionesPorLado(), opciones);
+        for (const QList<int>& lado : porLado.value_or(QList<QList<int>>()))
+            if (!lado.isEmpty())
+                lados << porModulos(lado);
+        partes << QStringLiteral("%1 (%2)").arg(reglas[r].nombre,
+                                                lados.join(QStringLiteral(" / ")));
+    }
+    return QStringLiteral("Incompatible: ") + partes.join(QStringLiteral("; "));
+}
+
+bool hayTablasDeReglas(Connection& general) {
+    return comun::TablasPropias(QStringLiteral("general")).faltan(general).isEmpty();
+}
+
+QList<Regla> leerReglas(Connection& general) {
+    DataSet filas(QStringLiteral("CReglas"), &general);
+    filas.setCommandText(QStringLiteral(
+        "select r.regla_id, r.nombre, r.descripcion, o.lado, o.modulo, o.opcion "
+        "from mant_reglas r left join mant_reglas_opciones o on o.regla_id = r.regla_id "
+        "order by r.nombre, r.regla_id, o.lado, o.modulo, o.opcion"));
+    filas.open();
+    QList<Regla> reglas;
+    for (int f = 0; f < filas.rowCount(); ++f) {
+        const int id = filas.valueAt(f, 0).toInt();
+        if (reglas.isEmpty() || reglas.last().id != id)
+            reglas.append({id, filas.textAt(f, 1), filas.textAt(f, 2), {}});
+        if (filas.valueAt(f, 3).isNull())
+            continue;
+        const int lado = filas.valueAt(f, 3).toInt();
+        QList<QList<OpcionGuardada>>& lados = reglas.last().lados;
+        while (lados.size() < lado)
+            lados.append(QList<OpcionGuardada>());
+        lados[lado - 1].append({filas.textAt(f, 4), filas.valueAt(f, 5).toInt()});
+    }
+    return reglas;
+}
+
+void grabarRegla(Connection& general, Regla& regla, const QString& usuario) {
+    int id = regla.id;
+    usuarios::enUnaTransaccion(
+        general, QStringLiteral("No se grabó la regla \"%1\": ").arg(regla.nombre),
+        [&](QSqlDatabase& db) {
+            QSqlQuery consulta(db);
+            if (id == 0) {
+                usuarios::correr(consulta,
+                                 QStringLiteral("select coalesce(max(regla_id), 0) + 1 from "
+                                                "mant_reglas"),
+                                 {});
+                id = consulta.next() ? consulta.value(0).toInt() : 1;
+                usuarios::correr(consulta,
+                                 QStringLiteral("insert into mant_reglas (regla_id, nombre, "
+                                                "descripcion, creada_por, creada_en) values (?, ?, "
+                                                "?, ?, current_timestamp)"),
+                                 {id, regla.nombre, regla.descripcion, usuario});
+            } else {
+                usuarios::correr(consulta,
+                                 QStringLiteral("update mant_reglas set nombre = ?, descripcion = "
+                                                "? where regla_id = ?"),
+                                 {regla.nombre, regla.descripcion, id});
+                usuarios::correr(consulta,
+                                 QStringLiteral("delete from mant_reglas_opciones where regla_id "
+                                                "= ?"),
+                                 {id});
+            }
+            for (qsizetype l = 0; l < regla.lados.size(); ++l)
+                for (const OpcionGuardada& o : regla.lados[l])
+                    usuarios::correr(consulta,
+                                     QStringLiteral("insert into mant_reglas_opciones (regla_id, "
+                                                    "lado, modulo, opcion) values (?, ?, ?, ?)"),
+                                     {id, int(l + 1), o.modulo, o.numero});
+        });
+    regla.id = id;
+}
+
+void borrarRegla(Connection& general, int id) {
+    usuarios::enUnaTransaccion(general, QStringLiteral("No se borró la regla: "),
+                               [&](QSqlDatabase& db) {
+                                   QSqlQuery consulta(db);
+                                   usuarios::correr(consulta,
+                                                    QStringLiteral("delete from mant_reglas where "
+                                                                   "regla_id = ?"),
+                                                    {id});
+                               });
+}
+
+} // namespace seguridad

@@ -1,0 +1,275 @@
+// Who may do what across every company, read from the real server and
+// checked against what the test computes with its own SQL: rights in
+// several companies, an administrator, rights stored where the company is
+// not granted or the user has no row, an option number two options share,
+// a key stored twice whose first row denies, and incompatibility rules
+// broken in two companies.
+#include "apoyo.h"
+#include "common/tablaspropias.h"
+#include "session/sesion.h"
+#include "support/fakedialogs.h"
+#include "support/servidor.h"
+#include "support/testmain.h"
+#include "users/catalogo.h"
+#include "users/seguridad/consultas.h"
+#include "users/seguridad/lectura.h"
+#include "users/seguridad/reglas.h"
+
+#include <QTest>
+
+using namespace seguridad;
+
+namespace {
+const QStringList kCompanias{"001", "002", "003"};
+} // namespace
+
+class TstSeguridad : public QObject {
+    Q_OBJECT
+    QString ubicacion;
+    std::unique_ptr<Sesion> p;
+    Accesos accesos;
+
+    void derechos(const QString& cia, const QString& codigo, const QStringList& filas) {
+        QString sql;
+        for (const QString& f : filas) {
+            const QStringList partes = f.split('|');
+            sql += QStringLiteral("insert into acceso_usuario values ('%1', '%2', %3, '%4');")
+                       .arg(codigo, partes[0], partes[1], partes[2]);
+        }
+        apoyo::sql(ubicacion, cia + "/contabil.fdb", sql + "commit;");
+    }
+
+    // The test's own answer to "who may use option (module, number) in
+    // company cia": a grant, a row there, a user of the suite, and either
+    // an administrator or a first stored row (in storage order) that says S.
+    QSet<QString> esperados(const QString& cia, const QString& modulo, int numero,
+                            QSet<QString>* sinAcceso = nullptr) {
+        const QSet<QString> concedidos = conjunto(apoyo::valores(
+            ubicacion, "general.fdb",
+            QStringLiteral("select usua_cod from compania_usuario where comp_cod = '%1'")
+                .arg(cia)));
+        const QSet<QString> generales =
+            conjunto(apoyo::valores(ubicacion, "general.fdb", "select usua_cod from usuario"));
+        const QSet<QString> admins = conjunto(apoyo::valores(
+            ubicacion, "general.fdb", "select usua_cod from usuario where usua_admin = 'S'"));
+        const QSet<QString> filas = conjunto(
+            apoyo::valores(ubicacion, cia + "/contabil.fdb", "select user_cod from usuario"));
+        QHash<QString, QString> primera;
+        for (const QString& f : apoyo::valores(
+                 ubicacion, cia + "/contabil.fdb",
+                 QStringLiteral("select user_cod || '|' || acus_si from acceso_usuario where "
+                                "acus_modulo = '%1' and acus_opcion = %2 order by rdb$db_key")
+                     .arg(modulo)
+                     .arg(numero))) {
+            const QString codigo = f.section('|', 0, 0);
+            if (!primera.contains(codigo))
+                primera.insert(codigo, f.section('|', 1, 1));
+        }
+        QSet<QString> puede;
+        for (const QString& c : concedidos& filas& generales)
+            if (admins.contains(c) || primera.value(c) == "S")
+                puede.insert(c);
+        if (sinAcceso)
+            for (auto it = primera.cbegin(); it != primera.cend(); ++it)
+                if (it.value() == "S" && !(concedidos & filas & generales).contains(it.key()))
+                    sinAcceso->insert(it.key());
+        return puede;
+    }
+    static QSet<QString> conjunto(const QStringList& l) {
+        return QSet<QString>(l.begin(), l.end());
+    }
+
+    static int opcion(const QString& modulo, int numero) {
+        return opcionesDe(modulo, numero).value(0, -1);
+    }
+
+private slots:
+    void initTestCase() {
+        ubicacion = ServidorPrueba::instancia().crearDatos();
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('SG1', 'Varias compañías', 'N');"
+                   "insert into usuario values ('SGADM', 'Administradora', 'S');"
+                   "insert into usuario values ('SG2', 'Guardado sin concesión', 'N');"
+                   "insert into usuario values ('SG3', 'Sin fila en la compañía', 'N');"
+                   "insert into compania_usuario values ('001', 'SG1');"
+                   "insert into compania_usuario values ('002', 'SG1');"
+                   "insert into compania_usuario values ('001', 'SGADM');"
+                   "insert into compania_usuario values ('002', 'SG3'); commit;");
+        for (const char* cia : {"001", "002"})
+            apoyo::sql(ubicacion, QString(cia) + "/contabil.fdb",
+                       "insert into usuario (user_cod, sucu_id) values ('SG1', 2); commit;");
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "insert into usuario (user_cod) values ('SGADM'); commit;");
+        apoyo::sql(ubicacion, "003/contabil.fdb",
+                   "insert into usuario (user_cod) values ('SG2'); commit;");
+        // COMPRAS 0 and BANCOS 1 in both companies; NOMINA 90, a number
+        // two options share; CAJA 3 stored twice, the first row denying.
+        for (const char* cia : {"001", "002"})
+            derechos(cia, "SG1",
+                     {"COMPRAS|0|S", "BANCOS|1|S", "NOMINA|90|S", "CAJA|3|N", "CAJA|3|S",
+                      "CONTABILIDAD|0|N"});
+        derechos("003", "SG2", {"COMPRAS|0|S"});
+        derechos("002", "SG3", {"COMPRAS|0|S", "BANCOS|1|S"});
+        p = apoyo::sesionAdministrador(ubicacion);
+        accesos = leerAccesos(*p, 3);
+    }
+    void init() { FakeDialogs::actual().limpiar(); }
+
+    void todasLasCompaniasLeidas() {
+        QCOMPARE(accesos.companias.size(), 3);
+        for (const CompaniaAccesos& c : accesos.companias)
+            QVERIFY2(c.leida(), qPrintable(c.error));
+    }
+
+    // Each answer equals the test's own, option by option and company by
+    // company, and what is stored without access is listed apart.
+    void quienPuedeComoLoDiceLaBase_data() {
+        QTest::addColumn<QString>("modulo");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("en varias compañías") << "COMPRAS" << 0;
+        QTest::newRow("otra del mismo usuario") << "BANCOS" << 1;
+        QTest::newRow("número compartido") << "NOMINA" << 90;
+        QTest::newRow("primera fila niega") << "CAJA" << 3;
+        QTest::newRow("negada") << "CONTABILIDAD" << 0;
+        QTest::newRow("solo administradores") << "PRODUCCION" << 5;
+    }
+    void quienPuedeComoLoDiceLaBase() {
+        QFETCH(QString, modulo);
+        QFETCH(int, numero);
+        for (int o : opcionesDe(modulo, numero)) {
+            const QuienPuede r = quienPuede(accesos, o);
+            for (const QString& cia : kCompanias) {
+                QSet<QString> sinAcceso;
+                const QSet<QString> esperado = esperados(cia, modulo, numero, &sinAcceso);
+                QSet<QString> obtenido, obtenidoSin;
+                for (const Permiso& x : r.permisos)
+                    if (x.compania == cia)
+                        obtenido.insert(x.codigo);
+                for (const SinAcceso& x : r.sinAcceso)
+                    if (x.compania == cia)
+                        obtenidoSin.insert(x.codigo);
+                QCOMPARE(obtenido, esperado);
+                QCOMPARE(obtenidoSin, sinAcceso);
+                QCOMPARE(r.porCompania.value(cia), esperado.size());
+            }
+        }
+    }
+
+    void comoYPorQue() {
+        const QuienPuede r = quienPuede(accesos, opcion("COMPRAS", 0), {"001", "003"});
+        QStringList filas;
+        for (const Permiso& x : r.permisos)
+            if (x.codigo.startsWith("SG"))
+                filas << QStringLiteral("%1|%2|%3|%4")
+                             .arg(x.codigo, x.compania, textoComo(x.como))
+                             .arg(x.sucursal);
+        filas.sort();
+        QCOMPARE(filas, (QStringList{"SG1|001|Derecho concedido|2", "SGADM|001|Administrador|0"}));
+        QStringList apartes;
+        for (const SinAcceso& x : r.sinAcceso)
+            apartes << x.codigo + '|' + x.compania + '|' + x.motivo;
+        QCOMPARE(apartes, QStringList{"SG2|003|guardado, sin acceso a la compañía: sin acceso "
+                                      "concedido"});
+        QVERIFY(!r.porCompania.contains("002"));
+        const QuienPuede enDos = quienPuede(accesos, opcion("COMPRAS", 0), {"002"});
+        QCOMPARE(enDos.sinAcceso.size(), 1);
+        QCOMPARE(enDos.sinAcceso[0].motivo,
+                 QString("guardado, sin acceso a la compañía: sin usuario en la compañía"));
+    }
+
+    // The other way round: what a user may use, company by company.
+    void quePuedeUnUsuario() {
+        const QuePuede r = quePuede(accesos, "SG1");
+        QStringList opciones;
+        for (const OpcionPermitida& o : r.opciones)
+            opciones << o.compania + '|' + catalogo::opciones()[o.opcion].modulo + '|' +
+                            QString::number(catalogo::opciones()[o.opcion].numero);
+        QCOMPARE(opciones,
+                 (QStringList{"001|COMPRAS|0", "001|BANCOS|1", "001|NOMINA|90", "001|NOMINA|90",
+                              "002|COMPRAS|0", "002|BANCOS|1", "002|NOMINA|90", "002|NOMINA|90"}));
+        QCOMPARE(r.porModulo["001"]["NOMINA"], 2);
+        const QuePuede admin = quePuede(accesos, "SGADM");
+        QCOMPARE(admin.opciones.size(), catalogo::opciones().size());
+        QCOMPARE(quePuede(accesos, "SG2").sinAcceso.size(), 1);
+    }
+
+    void matrizDeUnaCompania() {
+        const QList<FilaMatriz> filas = matriz(accesos, 0);
+        const auto fila = [&](const QString& c) {
+            for (const FilaMatriz& f : filas)
+                if (f.codigo == c)
+                    return f;
+            return FilaMatriz();
+        };
+        QCOMPARE(fila("SG1").total, 4);
+        QVERIFY(fila("SG1").conAcceso);
+        QCOMPARE(fila("SGADM").total, catalogo::opciones().size());
+        int suma = 0;
+        for (int n : fila("SGADM").concedidas)
+            suma += n;
+        QCOMPARE(suma, catalogo::opciones().size());
+    }
+
+    // Rules in tables of the console's own, made only once the
+    // administrator agrees, with no grant to anyone; broken by SG1 in two
+    // companies and by the administrator, listed apart.
+    void reglasEIncumplimientos() {
+        FakeDialogs::actual().respuestas.enqueue(false);
+        QVERIFY(!comun::asegurarTablas(nullptr, p->orvilex, "general", "general",
+                                       "las reglas de incompatibilidad"));
+        QVERIFY(!hayTablasDeReglas(p->orvilex));
+        FakeDialogs::actual().respuestas.enqueue(true);
+        QVERIFY(comun::asegurarTablas(nullptr, p->orvilex, "general", "general",
+                                      "las reglas de incompatibilidad"));
+        QVERIFY(FakeDialogs::actual().textos()[0].contains("MANT_REGLAS, MANT_REGLAS_OPCIONES"));
+        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
+                               "select count(*) from rdb$user_privileges where rdb$relation_name "
+                               "starting with 'MANT_' and rdb$user <> 'SYSDBA'"),
+                 0);
+        Regla compras{
+            0, "Compras y pagos", "Quien compra no paga", {{{"COMPRAS", 0}}, {{"BANCOS", 1}}}};
+        Regla nomina{0, "Nómina y contabilidad", "", {{{"NOMINA", 90}}, {{"CONTABILIDAD", 0}}}};
+        grabarRegla(p->orvilex, compras, "SYSDBA");
+        grabarRegla(p->orvilex, nomina, "SYSDBA");
+        const QList<Regla> reglas = leerReglas(p->orvilex);
+        QCOMPARE(reglas.size(), 2);
+        QCOMPARE(reglas[0].nombre, QString("Compras y pagos"));
+        QCOMPARE(reglas[0].lados.size(), 2);
+
+        QStringList vistos, administradores;
+        for (const Incumplimiento& i : incumplimientos(accesos, reglas))
+            (i.administrador ? administradores : vistos)
+                << reglas[i.regla].nombre + '|' + i.codigo + '|' + i.compania;
+        // The test's own: users with access holding both sides, by SQL.
+        QStringList esperado, esperadoAdmin;
+        const QStringList admins = apoyo::valores(
+            ubicacion, "general.fdb", "select usua_cod from usuario where usua_admin = 'S'");
+        for (const Regla& r : reglas)
+            for (const QString& cia : kCompanias) {
+                const QSet<QString> a = esperados(cia, r.lados[0][0].modulo, r.lados[0][0].numero);
+                const QSet<QString> b = esperados(cia, r.lados[1][0].modulo, r.lados[1][0].numero);
+                for (const QString& c : a& b)
+                    (admins.contains(c) ? esperadoAdmin : esperado)
+                        << r.nombre + '|' + c + '|' + cia;
+            }
+        vistos.sort();
+        esperado.sort();
+        administradores.sort();
+        esperadoAdmin.sort();
+        QCOMPARE(vistos, esperado);
+        QCOMPARE(administradores, esperadoAdmin);
+        QVERIFY(vistos.contains("Compras y pagos|SG1|001"));
+        QVERIFY(vistos.contains("Compras y pagos|SG1|002"));
+        QVERIFY(administradores.contains("Compras y pagos|SGADM|001"));
+
+        // The rights editor's line for a tree that holds both sides.
+        Opciones arbol;
+        arbol.set(size_t(opcion("COMPRAS", 0)));
+        arbol.set(size_t(opcion("BANCOS", 1)));
+        QCOMPARE(textoIncompatible(reglas, reglasRotas(reglas, arbol), arbol),
+                 QString("Incompatible: Compras y pagos (COMPRAS 1 / BANCOS 1)"));
+    }
+};
+
+TEST_CLASS(TstSeguridad)
+#include "tst_seguridad.moc"
