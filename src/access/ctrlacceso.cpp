@@ -34,7 +34,9 @@ Tfacceso::Tfacceso(Sesion& sesion, QWidget* owner)
     , sesion_(sesion) {
     setObjectName(QStringLiteral("facceso"));
     setWindowTitle(QStringLiteral("Control de acceso"));
-    Cusuario = sesion_.cliente(sesion_.QUsergen, QStringLiteral("Cusuario"),
+    // The login's look-up of the user's name in the general database.
+    const Fuente QUsergen{QStringLiteral("QUsergen"), &sesion_.ConGeneral, {}, {}};
+    Cusuario = sesion_.cliente(QUsergen, QStringLiteral("Cusuario"),
                                {{QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60}}, this);
 
     auto* logo = new QLabel(this);

@@ -47,14 +47,19 @@ Tfauditoria::Tfauditoria(Sesion& sesion, QWidget* owner)
     setObjectName(QStringLiteral("fauditoria"));
     setWindowTitle(QStringLiteral("Informes de auditoría"));
     Sesion& p = sesion_;
+    const Fuente QUsuario{
+        QStringLiteral("QUsuario"), &p.ConMantenim, {}, auditoria::sentenciaUsuarios()};
+    const Fuente QTipodoc{
+        QStringLiteral("QTipodoc"), &p.ConMantenim, {}, auditoria::sentenciaTiposDocumento()};
+    const Fuente QRepauditor{QStringLiteral("QRepauditor"), &p.ConMantenim, {}, {}};
 
-    CUsuarios = p.cliente(p.QUsuario, QStringLiteral("CUsuarios"),
+    CUsuarios = p.cliente(QUsuario, QStringLiteral("CUsuarios"),
                           {{QStringLiteral("USER_COD"), FieldKind::String, 10, true},
                            {QStringLiteral("USER_ANOCNT"), FieldKind::FixedString, 4},
                            {QStringLiteral("USER_PERCNT"), FieldKind::Integer},
                            {QStringLiteral("SUCU_ID"), FieldKind::Integer}},
                           this);
-    CTipodoc = p.cliente(p.QTipodoc, QStringLiteral("CTipodoc"),
+    CTipodoc = p.cliente(QTipodoc, QStringLiteral("CTipodoc"),
                          {{QStringLiteral("TIDO_COD"), FieldKind::Integer, 0, true},
                           {QStringLiteral("TIDO_NOMCORTO"), FieldKind::String, 8, true},
                           {QStringLiteral("TIDO_NOMLARGO"), FieldKind::String, 30, true},
@@ -65,7 +70,7 @@ Tfauditoria::Tfauditoria(Sesion& sesion, QWidget* owner)
                           {QStringLiteral("TIDO_CAJA"), FieldKind::FixedString, 1},
                           {QStringLiteral("TIDO_BCOS"), FieldKind::FixedString, 1}},
                          this);
-    CRepauditor = p.cliente(p.QRepauditor, QStringLiteral("CRepauditor"),
+    CRepauditor = p.cliente(QRepauditor, QStringLiteral("CRepauditor"),
                             {{QStringLiteral("USUARIO"), FieldKind::String, 10},
                              {QStringLiteral("FECHA"), FieldKind::Date},
                              {QStringLiteral("HORA"), FieldKind::Time},

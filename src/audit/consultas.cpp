@@ -15,6 +15,14 @@ TipoReporte tipoReporte(int indice) {
     }
 }
 
+QString sentenciaUsuarios() {
+    return QStringLiteral("select * from usuario");
+}
+
+QString sentenciaTiposDocumento() {
+    return QStringLiteral("SELECT * FROM TIPO_DOCUMENTO");
+}
+
 QString sentencia(const Filtro& filtro, const QString& formatoFecha) {
     using platform::quoted;
     const QString usuario = filtro.usuario == QLatin1String("Todos") ? QString() : filtro.usuario;

@@ -23,6 +23,11 @@ struct Filtro {
     QString codigo;        // document code or number; empty: any
 };
 
+// The look-ups of the window: the working company's users and its kinds of
+// document.
+QString sentenciaUsuarios();
+QString sentenciaTiposDocumento();
+
 // "select * from rep_auditoria('user','from','to',type,'code') order by ...":
 // typed texts quoted with their inner quotes doubled, dates in `formatoFecha`.
 QString sentencia(const Filtro& filtro, const QString& formatoFecha);

@@ -80,7 +80,7 @@ SalidaGrilla::SalidaGrilla(QWidget* ventana, DataGrid* grilla, const QString& no
     , tipos_(tipos)
     , encabezado_(encabezado)
     , guardarDe_(guardar) {
-    PrintDBGridEh1.setGrid(grilla);
+    PrintDBGridEh1.setModel(grilla->gridModel());
     PrintDBGridEh1.setFont(QFont(QStringLiteral("Arial"), 9));
     PrintDBGridEh1.setPageHeader(QStringLiteral("Page. &[Page]"));
     PrintDBGridEh1.setTitleLines({QStringLiteral("Title")});
@@ -158,7 +158,7 @@ void SalidaGrilla::ppmPreviewClick() {
     if (!grilla)
         return;
     Dialogs& dialogos = Dialogs::instance();
-    PrintDBGridEh1.setGrid(grilla);
+    PrintDBGridEh1.setModel(grilla->gridModel());
     PrintDBGridEh1.setSubstitution(QStringLiteral("%[Today]"),
                                    dialogos.shortDate(dialogos.now().date()));
     PrintDBGridEh1.preview(ventana_);
@@ -185,6 +185,6 @@ void SalidaGrilla::guardar(DataGrid* grilla) {
     if (!grilla->dataSet() || !grilla->dataSet()->isOpen())
         return; // nothing to write from
     CursorEspera espera;
-    const platform::GridExportSource fuente(grilla, grilla->currentSelection());
+    const platform::DataSetExportSource fuente(*grilla->gridModel(), grilla->currentSelection());
     platform::exportToFile(clase, fuente, archivo);
 }

@@ -17,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSignalBlocker>
@@ -275,23 +273,11 @@ void Tfconfiguracion::construirArbol() {
 
 void Tfconfiguracion::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (marco && !activacionConectada_) {
-        activacionConectada_ = true;
-        // A child inside the frame, without border or caption buttons.
-        marco->setWindowFlags(Qt::FramelessWindowHint);
-        connect(marco->mdiArea(), &QMdiArea::subWindowActivated, this,
-                [this, marco](QMdiSubWindow* activa) {
-                    if (activa == marco)
-                        platform::guarded(this, [this] { FormActivate(); });
-                });
-    }
     FormActivate();
 }
 
+// Also whenever the window comes forward again (the main window calls it).
 void Tfconfiguracion::FormActivate() {
-    if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()); marco && !marco->isMaximized())
-        marco->showMaximized();
     // The splitters share out their real size, so lay the window out first.
     layout()->activate();
     // Shares of the frame's size, as the window was laid out for it.

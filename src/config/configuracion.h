@@ -84,5 +84,4 @@ private:
     void bloquearValor(bool bloquear);
 
     Sesion& sesion_;
-    bool activacionConectada_ = false;
 };

@@ -32,22 +32,10 @@ Sesion::Sesion(QObject* parent)
         QStringLiteral("TCompusuario"), &orvilex, QStringLiteral("COMPANIA_USUARIO"), {}};
     QUsuarios = {
         QStringLiteral("QUsuarios"), &orvilex, {}, QStringLiteral("select * from usuario")};
-    QUsergen = {QStringLiteral("QUsergen"), &ConGeneral, {}, {}};
-    QUsuario = {
-        QStringLiteral("QUsuario"), &ConMantenim, {}, QStringLiteral("select * from usuario")};
     QConfiguracion = {QStringLiteral("QConfiguracion"), &ConMantenim, {}, {}};
     TUser = {QStringLiteral("TUser"), &ConMantenim, QStringLiteral("USUARIO"), {}};
     TAgencias = {QStringLiteral("TAgencias"), &ConMantenim, QStringLiteral("SUCURSALES"), {}};
-    QTipodoc = {QStringLiteral("QTipodoc"),
-                &ConMantenim,
-                {},
-                QStringLiteral("SELECT * FROM TIPO_DOCUMENTO")};
     QRepauditor = {QStringLiteral("QRepauditor"), &ConMantenim, {}, {}};
-    TProcesos = {QStringLiteral("TProcesos"),
-                 &ConMantenim,
-                 {},
-                 QStringLiteral("SELECT * FROM PROCEDIMIENTOS_USUARIO")};
-    QProcusuario = {QStringLiteral("QProcusuario"), &ConMantenim, {}, {}};
     CConfiguracion = cliente(QConfiguracion, QStringLiteral("CConfiguracion"), {}, this);
     platform::setErrorHandler(
         [this](QObject* sender, const std::exception& e) { ENoManejada(sender, e); });

@@ -54,9 +54,11 @@ public:
     platform::Connection ConMantenim{QStringLiteral("ConMantenim")};
     platform::Connection ConGeneral{QStringLiteral("ConGeneral")};
 
-    // Queries and tables read by the providers of the windows.
-    Fuente TUsuario, TCompania, TCompusuario, QUsuarios, QUsergen, QUsuario, QConfiguracion, TUser,
-        TAgencias, QTipodoc, QRepauditor, TProcesos, QProcusuario;
+    // Queries and tables of the users subsystem read by the providers of its
+    // windows (and by the frame's check of the logged-in user), and the
+    // configuration look-up's. The other subsystems own theirs.
+    Fuente TUsuario, TCompania, TCompusuario, QUsuarios, QConfiguracion, TUser, TAgencias,
+        QRepauditor;
 
     // A client dataset of `owner` reading `fuente`.
     platform::DataSet* cliente(const Fuente& fuente, const QString& nombre,

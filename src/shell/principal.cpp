@@ -66,7 +66,12 @@ Tfprincipal::Tfprincipal(QWidget* parent)
                              {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60},
                              {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1}},
                             this);
-    CUsuario = sesion_.cliente(sesion_.QUsuario, QStringLiteral("CUsuario"), {}, this);
+    // The logged-in user's row in the working company (see revisarUsuario).
+    const Fuente QUsuario{QStringLiteral("QUsuario"),
+                          &sesion_.ConMantenim,
+                          {},
+                          QStringLiteral("select * from usuario")};
+    CUsuario = sesion_.cliente(QUsuario, QStringLiteral("CUsuario"), {}, this);
     connect(&sesion_, &Sesion::mensaje, this, &Tfprincipal::setMensajeEstado);
     connect(&sesion_, &Sesion::advertencia, this, &Tfprincipal::mostrarAdvertencia);
     // A session manager's or a script's request to end is an exit.
@@ -557,6 +562,10 @@ void Tfprincipal::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- tool windows
 
 void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
+    mostrarHija(agregarHija(ventana), maximizada);
+}
+
+QMdiSubWindow* Tfprincipal::agregarHija(QWidget* ventana) {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     // A window that gave itself a size (its form's) opens at it: the frame
     // would otherwise take the smaller size its layout asks for.
@@ -568,6 +577,10 @@ void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
     marco->setWindowIcon(windowIcon());
     // The frame goes with the window it holds.
     connect(ventana, &QObject::destroyed, marco, &QMdiSubWindow::close);
+    return marco;
+}
+
+void Tfprincipal::mostrarHija(QMdiSubWindow* marco, bool maximizada) {
     // A child opened while another fills the area fills it too, as the
     // children of a maximised frame do; never one drawn over the other.
     const QMdiSubWindow* activa = mdi_->activeSubWindow();
@@ -578,7 +591,7 @@ void Tfprincipal::abrirHija(QWidget* ventana, bool maximizada) {
     // The new child is the active one with the focus on its first control,
     // so that its keys act at once.
     mdi_->setActiveSubWindow(marco);
-    enfocarPrimerControl(ventana);
+    enfocarPrimerControl(marco->widget());
 }
 
 template <typename Ventana> void Tfprincipal::abrirModal() {
@@ -587,16 +600,15 @@ template <typename Ventana> void Tfprincipal::abrirModal() {
     ventana->exec();
 }
 
-// A window the frame holds once: an open one is brought forward instead.
-template <typename Ventana> void Tfprincipal::abrirUnaVez(bool maximizada) {
+template <typename Ventana> bool Tfprincipal::traerAlFrente(bool maximizada) {
     for (QMdiSubWindow* hija : mdi_->subWindowList())
         if (qobject_cast<Ventana*>(hija->widget())) {
             mdi_->setActiveSubWindow(hija);
             if (maximizada)
                 hija->showMaximized();
-            return;
+            return true;
         }
-    abrirHija(new Ventana(sesion_, this), maximizada);
+    return false;
 }
 
 void Tfprincipal::sButton2Click() {
@@ -608,7 +620,24 @@ void Tfprincipal::sButton3Click() {
 }
 
 void Tfprincipal::sButton4Click() {
-    abrirUnaVez<Tfconfiguracion>(true);
+    if (traerAlFrente<Tfconfiguracion>(true))
+        return;
+    auto* ventana = new Tfconfiguracion(sesion_, this);
+    QMdiSubWindow* marco = agregarHija(ventana);
+    // The configuration fills the area for good, without border or caption
+    // buttons; each time it comes forward it fills it again and lays
+    // itself out anew.
+    marco->setWindowFlags(Qt::FramelessWindowHint);
+    connect(mdi_, &QMdiArea::subWindowActivated, ventana, [marco, ventana](QMdiSubWindow* activa) {
+        if (activa != marco)
+            return;
+        platform::guarded(ventana, [&] {
+            if (!marco->isMaximized())
+                marco->showMaximized();
+            ventana->FormActivate();
+        });
+    });
+    mostrarHija(marco, true);
 }
 
 void Tfprincipal::sButton1Click() {

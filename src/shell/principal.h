@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -42,7 +43,8 @@ public:
     bool terminando() const { return terminando_; }
 
     QMdiArea* mdiArea() const { return mdi_; }
-    // Adds a window to the frame as a child window that frees itself on close.
+    // Adds a window to the frame as a child window that frees itself on
+    // close, shown (maximised when asked), active and with the focus.
     void abrirHija(QWidget* ventana, bool maximizada = false);
 
     // Tool buttons.
@@ -80,7 +82,12 @@ private:
 
     // Opens a window of the session as a modal dialog or as a child.
     template <typename Ventana> void abrirModal();
-    template <typename Ventana> void abrirUnaVez(bool maximizada = false);
+    // A window the frame holds once: brings an open one forward (true) or
+    // does nothing (false).
+    template <typename Ventana> bool traerAlFrente(bool maximizada);
+    // The child's frame, not yet shown, and its showing.
+    QMdiSubWindow* agregarHija(QWidget* ventana);
+    void mostrarHija(QMdiSubWindow* marco, bool maximizada);
 
     Sesion sesion_;
     platform::DataSet* CUser = nullptr;    // USUARIO of the general database

@@ -43,7 +43,7 @@ Tfejecutasql::Tfejecutasql(Sesion& sesion, QWidget* owner)
     // The program's own folder; an installed program's folder is not the
     // user's to write, and then the application folder takes its place.
     carpeta_programa = QCoreApplication::applicationDirPath();
-    if (!QFileInfo(carpeta_programa).isWritable())
+    if (!herramientas::carpetaEscribible(carpeta_programa))
         carpeta_programa = sesion_.Diraplicacion();
     construir();
     llenarCompanias();

@@ -15,10 +15,22 @@
 
 using platform::DataSet;
 using platform::FieldDef;
+#if defined(Q_OS_WIN) && QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#include <QNtfsPermissionCheckGuard>
+#elif defined(Q_OS_WIN)
+#include <QScopeGuard>
+// Before Qt 6.6 the NTFS checks are turned on by this counter.
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+#endif
+
 using platform::FieldKind;
 using platform::GridColumn;
 
 namespace herramientas {
+
+QString sentenciaProcedimientos() {
+    return QStringLiteral("SELECT * FROM PROCEDIMIENTOS_USUARIO");
+}
 
 QString sentenciaProcedimiento(const QString& procedimiento, const QString& desde,
                                const QString& hasta, const QStringList& titulos,
@@ -105,11 +117,39 @@ QString sentenciaConsola(const QString& texto) {
 }
 
 QString carpetaIsqlPredeterminada() {
+    return primeraCarpetaConIsql(carpetasIsql());
+}
+
+QStringList carpetasIsql() {
 #ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Program Files\\Firebird\\Firebird_3_0");
+    const QString programas =
+        qEnvironmentVariable("ProgramFiles", QStringLiteral("C:\\Program Files"));
+    QStringList carpetas;
+    for (const char* version : {"3_0", "4_0", "5_0"})
+        carpetas << QDir::toNativeSeparators(programas + QStringLiteral("/Firebird/Firebird_") +
+                                             QLatin1String(version));
+    return carpetas;
 #else
-    return QStringLiteral("/usr/bin");
+    return {QStringLiteral("/usr/bin")};
 #endif
+}
+
+QString primeraCarpetaConIsql(const QStringList& carpetas) {
+    for (const QString& carpeta : carpetas)
+        if (!programaIsql(carpeta).isEmpty())
+            return carpeta;
+    return carpetas.value(0);
+}
+
+bool carpetaEscribible(const QString& carpeta) {
+#if defined(Q_OS_WIN) && QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Qt reads the access rules of NTFS only when asked to.
+    const QNtfsPermissionCheckGuard reglas;
+#elif defined(Q_OS_WIN)
+    ++qt_ntfs_permission_lookup;
+    const auto volver = qScopeGuard([] { --qt_ntfs_permission_lookup; });
+#endif
+    return QFileInfo(carpeta).isWritable();
 }
 
 QString programaIsql(const QString& carpeta) {

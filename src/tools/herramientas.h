@@ -20,6 +20,9 @@ namespace herramientas {
 
 // ---- user procedures
 
+// The registered procedures (PROCEDIMIENTOS_USUARIO), every column.
+QString sentenciaProcedimientos();
+
 // "select * from SP('desde','hasta','p1',...)": the dates as given, then the
 // value of every parameter that has a caption, in order; each value quoted
 // with inner quotes doubled.
@@ -55,8 +58,19 @@ QString sentenciaConsola(const QString& texto);
 
 // ---- SQL script runner
 
-// Where the server's command-line tool usually lives on this platform.
+// Where the server's command-line tool usually lives on this platform: the
+// first of carpetasIsql() that holds it (the first of them when none does).
 QString carpetaIsqlPredeterminada();
+// The usual folders of the tool: /usr/bin; on Windows the Firebird 3, 4
+// and 5 installations under Program Files.
+QStringList carpetasIsql();
+// The first of `carpetas` that holds the tool; the first of them when none
+// does.
+QString primeraCarpetaConIsql(const QStringList& carpetas);
+
+// Whether this user may write in a folder. On Windows the folder's NTFS
+// access rules decide (an installed program's folder is not the user's).
+bool carpetaEscribible(const QString& carpeta);
 // The tool in `carpeta`: isql-fb before isql (the latter may be another
 // program of the same name), isql.exe on Windows. Empty when missing.
 QString programaIsql(const QString& carpeta);

@@ -39,8 +39,11 @@ Tfprocusr::Tfprocusr(Sesion& sesion, QWidget* owner)
     setObjectName(QStringLiteral("fprocusr"));
     setWindowTitle(QStringLiteral("Procedimientos de usuario"));
     Sesion& p = sesion;
-    CProcesos = p.cliente(p.TProcesos, QStringLiteral("CProcesos"), {}, this);
-    CProcusr = p.cliente(p.QProcusuario, QStringLiteral("CProcusr"), {}, this);
+    const Fuente TProcesos{
+        QStringLiteral("TProcesos"), &p.ConMantenim, {}, herramientas::sentenciaProcedimientos()};
+    const Fuente QProcusuario{QStringLiteral("QProcusuario"), &p.ConMantenim, {}, {}};
+    CProcesos = p.cliente(TProcesos, QStringLiteral("CProcesos"), {}, this);
+    CProcusr = p.cliente(QProcusuario, QStringLiteral("CProcusr"), {}, this);
     construir(sesion);
 
     p.ConfigurarProviders(this);

@@ -495,10 +495,9 @@ private slots:
         ir(*v, "COLOR TITULOS");
         QMetaObject::invokeMethod(
             v->DBGridEh1, [&] { emit v->DBGridEh1->editButtonClicked(3); }, Qt::QueuedConnection);
-        QTest::qWait(50);
+        QTRY_COMPARE(d.textos(), QStringList{"Se presento el siguiente error: El valor \"clRojo\" "
+                                             "no es un color válido."});
         QVERIFY(d.coloresPedidos.isEmpty());
-        QCOMPARE(d.textos(), QStringList{"Se presento el siguiente error: El valor \"clRojo\" no "
-                                         "es un color válido."});
         QCOMPARE(valor(*v, "COLOR TITULOS"), QString("clRojo"));
     }
 

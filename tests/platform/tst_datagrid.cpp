@@ -295,7 +295,7 @@ private slots:
         impresora.setPageSize(QPageSize(QPageSize::A5));
         impresora.setOutputFileName(carpeta.filePath("grilla.pdf"));
         platform::GridPrinter printer;
-        printer.setGrid(grid.get());
+        printer.setModel(grid->gridModel());
         printer.print(impresora);
         const QString texto = lectores::textoPdf(carpeta.filePath("grilla.pdf"));
         for (const char* valor :

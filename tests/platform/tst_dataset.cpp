@@ -2,10 +2,13 @@
 // updates found by all original values, quoting, filters and sorting.
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
+#include "platform/data/transaction.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace platform;
@@ -65,6 +68,65 @@ private slots:
         d.loadRows({});
         QVERIFY(d.isOpen());
         QVERIFY(d.eof());
+    }
+
+    // One transaction for the steps of a job: committed when they end,
+    // rolled back whatever they throw, the error passing on as it was; the
+    // checks run before anything is written.
+    void unaTransaccion_data() {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("falla"); // where it fails: "", "pasos", "otra", "chequeo"
+        QTest::addColumn<QString>("error"); // what the caller gets
+        QTest::newRow("sin error") << "TRX1"
+                                   << ""
+                                   << "";
+        QTest::newRow("error de base en los pasos") << "TRX2"
+                                                    << "pasos"
+                                                    << "rechazada";
+        QTest::newRow("otra excepción en los pasos") << "TRX3"
+                                                     << "otra"
+                                                     << "otra";
+        QTest::newRow("chequeo rechazado") << "TRX4"
+                                           << "chequeo"
+                                           << "demasiado largo";
+    }
+    void unaTransaccion() {
+        QFETCH(QString, codigo);
+        QFETCH(QString, falla);
+        QFETCH(QString, error);
+        bool pasos = false;
+        const auto trabajo = [&](QSqlDatabase& db) {
+            pasos = true;
+            QSqlQuery q(db);
+            if (!execWith(q, "insert into usuario (usua_cod, usua_nombre) values (?, ?)",
+                          {codigo, "Prueba"}))
+                throw DbError(DbError::Kind::Statement, errorText(q.lastError()));
+            if (falla == "pasos")
+                throw DbError(DbError::Kind::Statement, "rechazada");
+            if (falla == "otra")
+                throw std::runtime_error("otra");
+        };
+        const auto chequeo = [&](QSqlDatabase&) {
+            if (falla == "chequeo")
+                throw DbError(DbError::Kind::Client, "demasiado largo");
+        };
+        QString dicho;
+        try {
+            inTransaction(*conexion, trabajo, DbError::Kind::Apply, chequeo);
+        } catch (const DbError& e) {
+            dicho = e.text();
+            QCOMPARE(e.kind(),
+                     falla == "chequeo" ? DbError::Kind::Client : DbError::Kind::Statement);
+        } catch (const std::runtime_error& e) {
+            dicho = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(dicho, error);
+        QCOMPARE(pasos, falla != "chequeo");
+        QCOMPARE(leer(QStringLiteral("select usua_nombre from usuario where usua_cod = '%1'")
+                          .arg(codigo)),
+                 falla.isEmpty() ? QString("Prueba") : QString("<none>"));
+        QSqlQuery limpia(conexion->database());
+        QVERIFY(execWith(limpia, "delete from usuario where usua_cod = ?", {codigo}));
     }
 
     void cadenasFijasSinBlancos() {

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -51,6 +52,18 @@ class TstPrincipal : public QObject {
     }
     static QAction* accion(Tfprincipal& p, const char* nombre) {
         return p.findChild<QAction*>(nombre);
+    }
+
+    // Whether a process has its own handler for a signal: its bit in the
+    // "SigCgt" mask of /proc/<pid>/status.
+    static bool atiende(qint64 pid, int senal) {
+        QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!estado.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& linea : estado.readAll().split('\n'))
+            if (linea.startsWith("SigCgt:"))
+                return (linea.mid(7).trimmed().toULongLong(nullptr, 16) >> (senal - 1)) & 1;
+        return false;
     }
 
     static QStringList textosVentana(Tfprincipal& p) {
@@ -434,6 +447,8 @@ private slots:
         QCOMPARE(configuraciones, 1);
         QCOMPARE(p.mdiArea()->activeSubWindow()->widget()->objectName(), QString("fconfiguracion"));
         QVERIFY(p.mdiArea()->activeSubWindow()->isMaximized());
+        // It fills the area without border or caption buttons.
+        QVERIFY(p.mdiArea()->activeSubWindow()->windowFlags() & Qt::FramelessWindowHint);
     }
 
     // A request to end (session manager, kill) closes the program cleanly,
@@ -453,7 +468,9 @@ private slots:
         programa.setProcessEnvironment(entorno);
         programa.start(PROGRAMA, {});
         QVERIFY(programa.waitForStarted());
-        QTest::qWait(1500); // up to the login dialog
+        // Once the program catches the signal (it then ends on it even before
+        // its login dialog shows).
+        QTRY_VERIFY_WITH_TIMEOUT(atiende(programa.processId(), senal), 20000);
         ::kill(programa.processId(), senal);
         QVERIFY(programa.waitForFinished(10000));
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);

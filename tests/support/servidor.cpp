@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpSocket>
@@ -54,17 +57,63 @@ ServidorPrueba::~ServidorPrueba() {
                           {QStringLiteral("stop"), propio_->path()});
 }
 
-QString ServidorPrueba::crearDatos(bool vacias) {
-    const QString carpeta = datos_->path() + QStringLiteral("/juego%1").arg(++creados_);
-    QStringList args{carpeta, QString::number(puerto_), clave_};
-    if (vacias)
-        args << QStringLiteral("--empty");
+namespace {
+// Runs db/create with these arguments; a failure ends the test program.
+void correrCreate(const QStringList& args) {
     QProcess proceso;
     proceso.setProcessChannelMode(QProcess::MergedChannels);
     proceso.start(QStringLiteral(DB_CREATE_SCRIPT), args);
-    proceso.waitForFinished(120000);
-    if (proceso.exitCode() != 0)
+    proceso.waitForFinished(300000);
+    if (proceso.exitStatus() != QProcess::NormalExit || proceso.exitCode() != 0)
         throw std::runtime_error(("db/create failed: " + proceso.readAll()).toStdString());
+}
+
+void copiarCarpeta(const QString& desde, const QString& hacia) {
+    QDirIterator archivos(desde, QDir::Files, QDirIterator::Subdirectories);
+    while (archivos.hasNext()) {
+        const QString origen = archivos.next();
+        const QString destino = hacia + origen.mid(desde.size());
+        QDir().mkpath(QFileInfo(destino).path());
+        if (!QFile::copy(origen, destino))
+            throw std::runtime_error(("cannot copy " + origen).toStdString());
+    }
+}
+} // namespace
+
+QString ServidorPrueba::plantilla(bool vacias) {
+    // Shared by the test programs of a run: in the folder of the run's
+    // server (FB_DIR, written by fbserver), else in this program's own.
+    const QString servidor = propio_ ? propio_->path() : qEnvironmentVariable("FB_DIR");
+    const QString raiz =
+        (servidor.isEmpty() ? datos_->path() : servidor) + QStringLiteral("/plantillas");
+    const QString carpeta = raiz + (vacias ? QStringLiteral("/vacias") : QStringLiteral("/demo"));
+    QDir().mkpath(raiz);
+    // Building takes a while: the others wait for the first to finish.
+    QLockFile cerrojo(carpeta + QStringLiteral(".lock"));
+    cerrojo.setStaleLockTime(0);
+    if (!cerrojo.lock())
+        throw std::runtime_error("cannot lock the template databases");
+    const QString lista = carpeta + QStringLiteral("/lista");
+    if (!QFile::exists(lista)) {
+        QDir(carpeta).removeRecursively();
+        QStringList args{carpeta, QString::number(puerto_), clave_};
+        if (vacias)
+            args << QStringLiteral("--empty");
+        correrCreate(args);
+        QFile marca(lista);
+        if (!marca.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot mark the template databases");
+    }
+    return carpeta;
+}
+
+QString ServidorPrueba::crearDatos(bool vacias) {
+    const QString carpeta = datos_->path() + QStringLiteral("/juego%1").arg(++creados_);
+    copiarCarpeta(plantilla(vacias) + QStringLiteral("/datos"), carpeta + QStringLiteral("/datos"));
+    // The server accounts are the server's, not the copy's: the demo users'
+    // start as db/create leaves them, whatever an earlier test did to them.
+    if (!vacias)
+        correrCreate({carpeta, QString::number(puerto_), clave_, QStringLiteral("--accounts")});
     return QStringLiteral("127.0.0.1/%1:%2").arg(puerto_).arg(carpeta);
 }
 

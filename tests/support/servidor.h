@@ -25,6 +25,7 @@ public:
 
     // Fresh suite databases (demo data unless `vacias`) in a new folder;
     // returns the server location to type at login ("127.0.0.1/port:/folder").
+    // They are copies of a set db/create made once for the whole test run.
     QString crearDatos(bool vacias = false);
     // The database path of a location: location + "/datos/" + relative.
     static QString ruta(const QString& ubicacion, const QString& relativa);
@@ -57,6 +58,8 @@ public:
 
 private:
     ServidorPrueba();
+    // The folder of the set crearDatos copies, made on first use.
+    QString plantilla(bool vacias);
     int puerto_ = 0;
     QString clave_;
     std::unique_ptr<QTemporaryDir> propio_; // a server started by this program

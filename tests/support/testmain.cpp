@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
         args.remove(at, 2);
     }
     int fallos = 0;
+    int corridas = 0;
     for (auto& [nombre, fabrica] : prueba::clases()) {
         if (!solo.isEmpty() && solo != QLatin1String(nombre))
             continue;
+        ++corridas;
         FakeDialogs::instalar();
         QObject* objeto = fabrica();
         fallos += QTest::qExec(objeto, args);
@@ -43,5 +45,9 @@ int main(int argc, char** argv) {
     // Qt's pooled threads are let go before the end, so that a leak check at
     // exit does not meet threads still winding down.
     QThreadPool::globalInstance()->waitForDone();
+    if (corridas == 0) {
+        qCritical("No test class is called %s.", qPrintable(solo));
+        return 1;
+    }
     return fallos == 0 ? 0 : 1;
 }

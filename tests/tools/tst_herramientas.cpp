@@ -101,6 +101,18 @@ private slots:
         QCOMPARE(herramientas::programaIsql(dir.path() + "/"), dir.filePath("isql-fb"));
         QCOMPARE(herramientas::programaIsql(herramientas::carpetaIsqlPredeterminada()),
                  QString("/usr/bin/isql-fb"));
+        // Of the usual folders, the first that holds the tool; the first
+        // of them when none does.
+        QTemporaryDir vacia;
+        QCOMPARE(herramientas::primeraCarpetaConIsql({vacia.path(), dir.path()}), dir.path());
+        QCOMPARE(herramientas::primeraCarpetaConIsql({vacia.path(), vacia.filePath("otra")}),
+                 vacia.path());
+    }
+
+    void carpetaEscribible() {
+        QTemporaryDir dir;
+        QVERIFY(herramientas::carpetaEscribible(dir.path()));
+        QVERIFY(!herramientas::carpetaEscribible(dir.filePath("no/existe")));
     }
 
     void scriptEnAnsiConCrLf() {

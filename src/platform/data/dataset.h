@@ -1,59 +1,29 @@
 #pragma once
 
+#include "platform/data/changelog.h"
 #include "platform/data/columnlimits.h"
-
 #include "platform/data/dberror.h"
+#include "platform/data/decimal.h"
+#include "platform/data/field.h"
+#include "platform/data/resultreader.h"
+#include "platform/data/rowview.h"
+#include "platform/data/statement.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
-class QSqlDatabase;
 class QSqlQuery;
-class QSqlRecord;
 
 namespace platform {
 
 class Connection;
-namespace rowsort {
-struct Key;
-}
-class RowBlock;
-
-enum class FieldKind {
-    String,      // variable length text
-    FixedString, // CHAR(n): right-trimmed when read
-    Integer,
-    LargeInt,
-    Float,
-    Numeric, // exact decimal: held as an integer scaled by 10^scale
-    Date,
-    Time,
-    DateTime,
-    Blob,
-    Memo, // text blob
-};
-
-struct FieldDef {
-    QString name;
-    FieldKind kind = FieldKind::String;
-    int size = 20; // characters for strings, digits for numerics
-    bool required = false;
-    QString label;
-    bool calculated = false;
-    int scale = 0; // decimals of a Numeric field
-
-    QString displayLabel() const { return label.isEmpty() ? name : label; }
-    bool isText() const;
-    bool isNumber() const;
-};
+struct ColumnStore;
 
 // What a client-dataset error handler decides (post, edit and delete errors).
 enum class DataAction { Fail, Abort };
@@ -69,10 +39,7 @@ class DataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
-    struct SortKey {
-        int field = 0;
-        bool descending = false;
-    };
+    using SortKey = platform::SortKey;
 
     DataSet(const QString& name, Connection* connection, QObject* parent = nullptr);
     ~DataSet() override;
@@ -129,7 +96,7 @@ public:
     // Rows as seen through the filter and the sort order.
     int rowCount() const;
     // Every row held, whatever the filter says.
-    int storedRowCount() const { return int(natural_.size()); }
+    int storedRowCount() const { return int(view_.natural.size()); }
     // Changes whenever the rows held are replaced (closed, opened again):
     // views keep what they worked out from the rows until it changes.
     quint64 generation() const { return generation_; }
@@ -162,14 +129,14 @@ public:
     // In-memory filter: field = value pairs, all of which must match.
     void setFilter(const QList<QPair<QString, QVariant>>& terms, bool caseInsensitive = false);
     void setFiltered(bool on);
-    bool filtered() const { return filtered_; }
+    bool filtered() const { return view_.filtered; }
     // An extra predicate over stored rows (the grid's filter row).
     void setRowPredicate(std::function<bool(int storedRow)> predicate);
     // In-memory sort; an empty list restores the natural order.
     void setSort(const QList<SortKey>& keys);
-    const QList<SortKey>& sort() const { return sortKeys_; }
+    const QList<SortKey>& sort() const { return view_.sortKeys; }
     // The stored row behind a visible row (for predicates and the grid).
-    int storedRow(int row) const { return view_[row]; }
+    int storedRow(int row) const { return view_.rows[row]; }
     QVariant storedValue(int storedRow, int field) const;
     // A stored row's cell without making a value: whether it is null, its
     // text (as textAt gives it) and, for numbers, dates and times, its value
@@ -244,18 +211,13 @@ signals:
     void stateChanged();
 
 private:
-    friend class RowBlock;
-    friend class ResultReader;
-    struct Store;
-    enum class RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Discarded };
+    using RowStatus = ChangeLog::Status;
 
     void fetch(QSqlQuery& query);
     void takeFields(const QList<FieldDef>& fields);
     bool hasCalcFields() const;
-    static QList<FieldDef> fieldsOf(const QSqlRecord& record);
     void rebuildView();
-    void mergeIntoView(int first, int end);
-    int compareRows(int a, int b) const;
+    bool matchesFilter(int storedRow) const;
     void moveTo(int row, bool notify = true);
     void checkOpen() const;
     void checkBrowsing(const char* operation);
@@ -263,11 +225,9 @@ private:
     void runCalcFields(int storedRow);
     QVariantList rowValues(int storedRow) const;
     void writeRow(int storedRow, const QVariantList& values);
-    bool matchesFilter(int storedRow) const;
     void reportClientError(std::function<void(DataSet&, const DbError&, DataAction&)>& handler,
                            const QString& text);
     QString writeTable() const;
-    void applyOne(QSqlQuery& query, int storedRow);
     QStringList storableFields() const;
 
     Connection* connection_;
@@ -285,12 +245,9 @@ private:
     quint64 generation_ = 0;
     bool appending_ = false;
     bool complete_ = false;
-    std::unique_ptr<Store> store_;
-    std::vector<RowStatus> status_;
-    // The values a stored row had before it was changed or deleted.
-    std::unordered_map<int, QVariantList> originals_;
-    std::vector<int> natural_; // stored rows in their natural order
-    std::vector<int> view_;    // visible rows, filtered and sorted
+    std::unique_ptr<ColumnStore> store_;
+    ChangeLog changes_;
+    RowView view_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -299,81 +256,6 @@ private:
     int editStored_ = -1; // stored row being edited; -1 while inserting
     int calcStored_ = -1; // stored row whose calculated fields are being set
     bool appendMode_ = false;
-
-    QList<QPair<QString, QVariant>> filterTerms_;
-    bool filterCaseInsensitive_ = false;
-    bool filtered_ = false;
-    std::function<bool(int)> predicate_;
-    QList<SortKey> sortKeys_;
-    const rowsort::Key& sortRanks(int field);
 };
-
-// Rows read apart from a data set, in the data set's own layout, to be
-// added to it with DataSet::appendRows(). Made and filled on one thread,
-// handed whole to another.
-class RowBlock {
-public:
-    RowBlock();
-    RowBlock(RowBlock&& other) noexcept;
-    RowBlock& operator=(RowBlock&& other) noexcept;
-    ~RowBlock();
-    int rows() const;
-    // Takes the rows of another block after its own.
-    void append(RowBlock&& other);
-
-private:
-    friend class DataSet;
-    friend class ResultReader;
-    std::unique_ptr<DataSet::Store> store_;
-};
-
-// Reads the rows of an executed query into blocks. Where the result's
-// columns allow it, the rows come through the client library's own fetch
-// on the statement the driver executed, straight into the column layout;
-// otherwise value by value through the driver. Used on the thread that runs
-// the query.
-class ResultReader {
-public:
-    // `declared`: the fields a data set declares (empty: the result's own).
-    explicit ResultReader(QSqlQuery& query, const QList<FieldDef>& declared = {});
-    ~ResultReader();
-    ResultReader(const ResultReader&) = delete;
-    ResultReader& operator=(const ResultReader&) = delete;
-
-    const QList<FieldDef>& fields() const { return fields_; }
-    // Adds rows to `block` until it has `maxRows` more, `maxMsecs` have
-    // passed (-1: no time limit), `stop` turned true, or the result ended
-    // (then atEnd()). Throws DbError when the server fails the fetch (a
-    // cancelled operation, say).
-    void readInto(RowBlock& block, int maxRows, qint64 maxMsecs = -1,
-                  const std::atomic<bool>* stop = nullptr);
-    bool atEnd() const { return end_; }
-    // Whether rows come through the client library (false: the driver).
-    bool direct() const;
-
-private:
-    struct Plan;
-    QSqlQuery& query_;
-    QList<FieldDef> fields_;
-    std::unique_ptr<Plan> plan_;
-    bool end_ = false;
-};
-
-// A query that reads on `db`: forward only, numbers exact.
-QSqlQuery readingQuery(const QSqlDatabase& db);
-// Prepares `sql` on `query`, binds `params` in their order and executes it;
-// false when a step fails (the query's lastError() says why).
-bool execWith(QSqlQuery& query, const QString& sql, const QVariantList& params);
-
-// Wraps a text in single quotes, doubling the quotes inside it.
-QString quoted(const QString& text);
-
-// Format of dates and times in the texts of fields (the workstation's).
-void setFieldDateFormats(const QString& date, const QString& time);
-QString fieldDateFormat();
-QString fieldTimeFormat();
-
-// Exact decimal text of a scaled integer ("-12.05" for -1205, scale 2).
-QString scaledToText(qint64 scaled, int scale);
 
 } // namespace platform

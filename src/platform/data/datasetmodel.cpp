@@ -6,28 +6,39 @@
 namespace platform {
 
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
-    : QAbstractTableModel(parent)
-    , dataSet_(dataSet) {
-    columns_ = dataSet->isOpen() ? dataSet->fieldCount() : 0;
-    connect(dataSet, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
-    connect(dataSet, &DataSet::reset, this, [this] {
-        columns_ = dataSet_->isOpen() ? dataSet_->fieldCount() : 0;
-        endResetModel();
-    });
-    connect(dataSet, &DataSet::aboutToInsertRow, this,
-            [this](int row) { beginInsertRows({}, row, row); });
-    connect(dataSet, &DataSet::rowInserted, this, [this] { endInsertRows(); });
-    connect(dataSet, &DataSet::aboutToRemoveRow, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
-    connect(dataSet, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
-    connect(dataSet, &DataSet::aboutToAppendRows, this,
-            [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(dataSet, &DataSet::rowsAppended, this, [this] { endInsertRows(); });
-    connect(dataSet, &DataSet::aboutToRelayout, this, &DataSetModel::aboutToRelayout);
-    connect(dataSet, &DataSet::relayout, this, &DataSetModel::relayoutDone);
-    connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, std::max(0, columns_ - 1)));
-    });
+    : QAbstractTableModel(parent) {
+    if (dataSet)
+        setDataSet(dataSet);
+}
+
+void DataSetModel::setDataSet(DataSet* dataSet) {
+    beginResetModel();
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    columns_ = dataSet && dataSet->isOpen() ? dataSet->fieldCount() : 0;
+    if (dataSet) {
+        connect(dataSet, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
+        connect(dataSet, &DataSet::reset, this, [this] {
+            columns_ = dataSet_->isOpen() ? dataSet_->fieldCount() : 0;
+            endResetModel();
+        });
+        connect(dataSet, &DataSet::aboutToInsertRow, this,
+                [this](int row) { beginInsertRows({}, row, row); });
+        connect(dataSet, &DataSet::rowInserted, this, [this] { endInsertRows(); });
+        connect(dataSet, &DataSet::aboutToRemoveRow, this,
+                [this](int row) { beginRemoveRows({}, row, row); });
+        connect(dataSet, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
+        connect(dataSet, &DataSet::aboutToAppendRows, this,
+                [this](int first, int last) { beginInsertRows({}, first, last); });
+        connect(dataSet, &DataSet::rowsAppended, this, [this] { endInsertRows(); });
+        connect(dataSet, &DataSet::aboutToRelayout, this, &DataSetModel::aboutToRelayout);
+        connect(dataSet, &DataSet::relayout, this, &DataSetModel::relayoutDone);
+        connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
+            emit dataChanged(index(row, 0), index(row, std::max(0, columns_ - 1)));
+        });
+    }
+    endResetModel();
 }
 
 // The rows change places: views keep their current and selected rows,

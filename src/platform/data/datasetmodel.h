@@ -16,6 +16,8 @@ public:
     explicit DataSetModel(DataSet* dataSet, QObject* parent = nullptr);
 
     DataSet* dataSet() const { return dataSet_; }
+    // Shows another data set (or none).
+    void setDataSet(DataSet* dataSet);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

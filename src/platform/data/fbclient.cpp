@@ -34,6 +34,28 @@ std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error)
     return library;
 }
 
+std::unique_ptr<QLibrary> loadClientLibrary(const QStringList& names, QString& error,
+                                            QString* loaded) {
+    QString first;
+    for (const QString& name : names) {
+        QString failure;
+        if (auto library = loadClientLibrary(name, failure)) {
+            if (loaded)
+                *loaded = name;
+            error.clear();
+            return library;
+        }
+        if (first.isEmpty())
+            first = failure;
+    }
+    error = first;
+    return nullptr;
+}
+
+QStringList clientLibraryNames() {
+    return {QStringLiteral("fbclient"), QStringLiteral("gds32")};
+}
+
 namespace fbclient {
 
 namespace {
@@ -46,7 +68,7 @@ using InterpretCall = ISC_LONG(ISC_EXPORT*)(ISC_SCHAR*, unsigned int, const ISC_
 using CancelCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
 using VersionCall = void(ISC_EXPORT*)(ISC_SCHAR*);
 
-// The calls of the library the driver links (fbclient on every platform).
+// The calls of the client library the driver links.
 struct Client {
     std::unique_ptr<QLibrary> library;
     DescribeCall describe = nullptr;
@@ -57,7 +79,7 @@ struct Client {
 
     Client() {
         QString error;
-        library = loadClientLibrary(QStringLiteral("fbclient"), error);
+        library = loadClientLibrary(clientLibraryNames(), error);
         if (!library)
             return;
         describe = reinterpret_cast<DescribeCall>(library->resolve("isc_dsql_describe"));

@@ -10,6 +10,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <vector>
@@ -24,6 +25,13 @@ namespace platform {
 // versioned file name when only that one is installed. Null, with `error`
 // set, when it cannot be loaded.
 std::unique_ptr<QLibrary> loadClientLibrary(const QString& name, QString& error);
+// The first of `names` that loads, its name in `loaded`. Null when none
+// does, `error` then saying why the first one did not.
+std::unique_ptr<QLibrary> loadClientLibrary(const QStringList& names, QString& error,
+                                            QString* loaded = nullptr);
+// The names the client library goes by, in the order they are tried:
+// "fbclient", then "gds32" (the name older Windows installations give it).
+QStringList clientLibraryNames();
 
 namespace fbclient {
 

@@ -1,55 +1,19 @@
 #pragma once
 
-#include <QColor>
+#include "platform/grid/displayformat.h"
+#include "platform/grid/gridmodel.h"
+
 #include <QList>
-#include <QLocale>
 #include <QStringList>
 #include <QTableView>
-#include <vector>
-
-class QTimer;
 
 namespace platform {
 
 class DataSet;
-class DataSetModel;
+class FilterHeader;
 class FindDialog;
-class GridFilterBar;
 class GridFooter;
 class GridHeader;
-
-// One column of a DataGrid, bound to a field of its DataSet.
-struct GridColumn {
-    enum class Button { None, Ellipsis, Auto }; // the edit button of the cell
-    QString field;
-    QString title; // empty: the field's label
-    int width = 0; // 0: from the field's size
-    int minWidth = 0;
-    int maxWidth = 0; // 0: no limit
-    bool visible = true;
-    bool readOnly = true;
-    // Check-box column: the values stored for checked and unchecked ("S", "N").
-    QString checkedValue;
-    QString uncheckedValue;
-    QString displayFormat; // "#,###.00" for numbers
-    bool footerSum = false;
-    QString footerFormat;
-    QColor footerColor;
-    QStringList pickList; // drop-down values of the cell editor
-    Button button = Button::None;
-    // With fitting to the width on, whether this column takes part in it
-    // (false keeps its own width).
-    bool fitted = true;
-
-    bool isCheckBox() const { return !checkedValue.isEmpty() || !uncheckedValue.isEmpty(); }
-};
-
-// What an export or a copy takes from the grid: the selected rows under the
-// visible columns in grid order; with no row selected, the focused cell.
-struct GridSelection {
-    QList<int> rows;                    // visible rows of the DataSet, ascending
-    QList<QPair<int, QString>> columns; // field index and title, in grid order
-};
 
 // The data grid of the system's windows, over a DataSet: titles, widths,
 // sorting by title clicks (Ctrl+click adds a column), a filter row and a
@@ -78,19 +42,20 @@ public:
     ~DataGrid() override;
 
     void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const { return dataSet_; }
-    DataSetModel* dataModel() const { return model_; }
+    DataSet* dataSet() const { return model_->dataSet(); }
+    // What describes the data: columns, formats, sort marks, filters, sums.
+    GridModel* gridModel() const { return model_; }
 
     // Columns in grid order; with none set, one per field of each result.
     void setColumns(const QList<GridColumn>& columns);
-    const QList<GridColumn>& columns() const { return columns_; }
-    GridColumn& column(const QString& field);
+    const QList<GridColumn>& columns() const { return model_->columns(); }
+    GridColumn& column(const QString& field) { return model_->column(field); }
     // Applies titles, widths, visibility and order of columns() to the view.
     void applyColumns();
     // Columns as shown now (after moves), for exports: field index and title.
-    QList<QPair<int, QString>> visibleColumns() const;
+    QList<QPair<int, QString>> visibleColumns() const { return model_->visibleColumns(); }
     // The title of a field's column.
-    QString columnTitle(int field) const;
+    QString columnTitle(int field) const { return model_->columnTitle(field); }
 
     void setAllowedActions(int actions) { actions_ = actions; }
     int allowedActions() const { return actions_; }
@@ -101,15 +66,15 @@ public:
     // keeps the rows whose cell contains it (ignoring case); "=", "<>", "<",
     // "<=", ">" and ">=" in front compare instead (numbers and dates by value).
     void setFilterText(const QString& field, const QString& text);
-    QString filterText(const QString& field) const;
+    QString filterText(const QString& field) const { return model_->filterText(field); }
     void clearFilters();
 
     void setFooterVisible(bool visible);
-    bool footerVisible() const { return footerVisible_; }
+    bool footerVisible() const { return model_ && model_->footerVisible(); }
     void recalcFooter();
     // The footer text of a column (its sum in its footer format): over all
     // the rows the filter row lets through, also those not on screen.
-    QString footerText(const QString& field) const;
+    QString footerText(const QString& field) const { return model_->footerText(field); }
     // What the footer's sums are over: "Total" (every row) or "Total
     // filtrado" (the rows the filter row lets through), and whether the
     // rows are all of the result, still arriving, or cut short.
@@ -117,10 +82,10 @@ public:
 
     void setFitColumnsToWidth(bool fit);
     void setReadOnly(bool readOnly);
-    bool isReadOnly() const { return readOnly_; }
+    bool isReadOnly() const { return model_->isReadOnly(); }
     // Enter moves to the next cell (and the next row after the last column).
     void setEnterMovesLikeTab(bool on) { enterAsTab_ = on; }
-    bool cellEditable(const QModelIndex& index) const;
+    bool cellEditable(const QModelIndex& index) const { return model_->cellEditable(index); }
     bool isEditing() const { return state() == EditingState; } // a cell editor is open
 
     // Sorting as by title clicks: the field joins the sort keys (add) or
@@ -150,14 +115,14 @@ public:
     int cellWidth(const QString& text) const;
     int editButtonWidth() const;
     // Text a cell shows (display format, check box as its value).
-    QString displayText(int row, int field) const;
+    QString displayText(int row, int field) const { return model_->displayText(row, field); }
     // A cell's edit button area (valid only on the current cell of a column
     // with a button).
     QRect editButtonRect(const QModelIndex& index) const;
     // Presses the current cell's edit button (mouse, Alt+Down or Ctrl+Enter).
     void pressEditButton();
-    int columnIndexOfField(int field) const;           // index in columns(); -1 if none
-    const GridColumn* columnForField(int field) const; // nullptr if none
+    int columnIndexOfField(int field) const { return model_->columnIndexOfField(field); }
+    const GridColumn* columnForField(int field) const { return model_->columnForField(field); }
 
 signals:
     void editButtonDown(int column);    // the cell's button was pressed
@@ -175,24 +140,18 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-    DataSet* dataSet_ = nullptr;
-    DataSetModel* model_ = nullptr;
-    QList<GridColumn> columns_;
-    int actions_ = 0;
-    bool filterRowVisible_ = false;
-    bool footerVisible_ = false;
-    bool fitColumns_ = false;
-
 private:
-    friend class GridModel;
-    friend class GridDelegate;
-    friend class GridFooter;
-    friend class GridFilterBar;
-
     void modelWasReset();
     void followCurrentRow();
-    void rebuildFieldMap();
-    void autoColumnsFromFields();
+    void filterEdited(int field, const QString& text);
+    void applyFilters();
+    void invalidateFooter();
+    bool incrementalSearch(const QString& typed);
+    void layoutBars();
+    void sectionResizedByUser(int logical, int oldSize, int newSize);
+    void sectionMovedByUser(int logical, int oldVisual, int newVisual);
+
+    // Column widths (gridwidths.cpp).
     int defaultWidth(int field) const;
     // Width that shows a field's values whole: numbers, dates and times
     // always, texts up to a cap; the title and the footer sum too.
@@ -202,42 +161,24 @@ private:
     int openingWidth(const GridColumn& column, int field) const;
     int smallestWidth(const GridColumn* column, int field) const;
     void fitToWidth();
-    void sectionResizedByUser(int logical, int oldSize, int newSize);
-    void sectionMovedByUser(int logical, int oldVisual, int newVisual);
-    void applyFilters();
-    void invalidateFooter();
     void widenToValues(); // columns of amounts, dates and sums as wide as their values
-    bool incrementalSearch(const QString& typed);
-    void layoutBars();
 
-    bool autoColumns_ = true;
-    bool predicateSet_ = false;
-    QStringList lastFieldNames_;
-    bool readOnly_ = true;
+    GridModel* model_ = nullptr;
+    int actions_ = 0;
+    bool filterRowVisible_ = false;
+    bool fitColumns_ = false;
     bool enterAsTab_ = false;
     bool applying_ = false;
     bool inGeometry_ = false;
-    std::vector<int> fieldColumn_;    // field index -> index in columns_
-    QHash<QString, QString> filters_; // upper-case field name -> filter text
-    mutable bool footerDirty_ = true;
     bool fitPending_ = false;
-    mutable QHash<int, QString> footerCache_;
     mutable QHash<int, int> contentWidths_;                  // field -> width of its widest value
     mutable QPair<quint64, int> widthsFor_{~quint64(0), -1}; // generation, rows held
     QString search_;
     qint64 lastSearchKey_ = 0;
     GridHeader* header_ = nullptr;
-    GridFilterBar* filterBar_ = nullptr;
+    FilterHeader* filterHeader_ = nullptr;
     GridFooter* footer_ = nullptr;
     FindDialog* findDialog_ = nullptr;
-    QTimer* filterTimer_ = nullptr;
 };
-
-// Number in a display format of the old kind: "#,###.00", "#,##0.00",
-// "0.000", "#,###". The value is a plain decimal text ("-1234.5"); the
-// format's "," and "." stand for the locale's group separator and decimal
-// point (the workstation's, unless told otherwise).
-QString formatDecimal(const QString& format, const QString& decimalText,
-                      const QLocale& locale = QLocale());
 
 } // namespace platform

@@ -10,8 +10,8 @@ class QIODevice;
 
 namespace platform {
 
-class DataGrid;
 class DataSet;
+class GridModel;
 struct GridSelection;
 
 // A table to write: column titles and the cells of a list of rows, read
@@ -39,31 +39,28 @@ public:
     virtual int maxTextLength(int) const { return -1; }
 };
 
-// Rows of a DataSet under columns (field index and title), optionally
-// shown through a grid (display formats, widths).
+// Rows of a DataSet under columns (field index and title), optionally as a
+// grid's model shows them (display formats) at the widths on screen.
 class DataSetExportSource : public ExportSource {
 public:
-    DataSetExportSource(const DataSet& dataSet, QList<int> rows, QList<QPair<int, QString>> columns,
-                        const DataGrid* grid = nullptr);
+    DataSetExportSource(const DataSet& dataSet, QList<int> rows,
+                        QList<QPair<int, QString>> columns);
+    // A grid's selection (see DataGrid::currentSelection).
+    DataSetExportSource(const GridModel& model, const GridSelection& selection);
     int rowCount() const override { return int(rows_.size()); }
     int columnCount() const override { return int(columns_.size()); }
     QString title(int column) const override { return columns_[column].second; }
     QString text(int row, int column) const override;
     Value value(int row, int column) const override;
-    int width(int column) const override;
+    int width(int column) const override { return widths_.value(column); }
     int maxTextLength(int column) const override;
 
 private:
     const DataSet& dataSet_;
     QList<int> rows_;
     QList<QPair<int, QString>> columns_;
-    const DataGrid* grid_;
-};
-
-// A grid's selection (see DataGrid::currentSelection).
-class GridExportSource : public DataSetExportSource {
-public:
-    GridExportSource(const DataGrid* grid, const GridSelection& selection);
+    const GridModel* model_ = nullptr;
+    QList<int> widths_;
 };
 
 // Rows and columns of any item model; titles from its horizontal header.

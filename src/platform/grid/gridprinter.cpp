@@ -1,7 +1,8 @@
 #include "platform/grid/gridprinter.h"
 
 #include "platform/data/dataset.h"
-#include "platform/grid/datagrid.h"
+#include "platform/grid/gridmodel.h"
+#include "platform/ui/guard.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -94,9 +95,9 @@ void GridPrinter::print(QPrinter& printer) const {
 
     QList<int> fields;
     QStringList titles;
-    const DataSet* ds = grid_ ? grid_->dataSet() : nullptr;
+    const DataSet* ds = model_ ? model_->dataSet() : nullptr;
     if (ds && ds->isOpen()) {
-        for (const auto& [field, title] : grid_->visibleColumns()) {
+        for (const auto& [field, title] : model_->visibleColumns()) {
             fields << field;
             titles << title;
         }
@@ -107,9 +108,10 @@ void GridPrinter::print(QPrinter& printer) const {
     for (qsizetype c = 0; c < fields.size(); ++c) {
         cells[c].reserve(rows);
         for (int r = 0; r < rows; ++r)
-            cells[c] << grid_->displayText(r, fields[c]);
-        const GridColumn* column = grid_->columnForField(fields[c]);
-        footer << (column && grid_->footerVisible() ? grid_->footerText(column->field) : QString());
+            cells[c] << model_->displayText(r, fields[c]);
+        const GridColumn* column = model_->columnForField(fields[c]);
+        footer << (column && model_->footerVisible() ? model_->footerText(column->field)
+                                                     : QString());
     }
     const auto keptWhole = [&](qsizetype c) {
         const FieldKind kind = ds->field(fields[c]).kind;
@@ -273,10 +275,10 @@ void GridPrinter::print(QPrinter& printer) const {
         ensureTitles();
         drawRow(w, texts, font, {}, aligns);
     }
-    if (grid_ && grid_->footerVisible() && !fields.isEmpty()) {
+    if (model_ && model_->footerVisible() && !fields.isEmpty()) {
         QList<QColor> fills;
         for (int f : fields) {
-            const GridColumn* c = grid_->columnForField(f);
+            const GridColumn* c = model_->columnForField(f);
             fills << (c ? c->footerColor : QColor());
         }
         w.ensure(rowHeight(footer, font));
@@ -296,7 +298,7 @@ void GridPrinter::preview(QWidget* parent) const {
     dialog.setObjectName(QStringLiteral("PreviewGrid"));
     dialog.setWindowTitle(QStringLiteral("Vista previa"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* p) { print(*p); });
+                     [this, &dialog](QPrinter* p) { guarded(&dialog, [&] { print(*p); }); });
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }

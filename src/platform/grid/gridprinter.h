@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/datagrid.h"
+#include "platform/grid/gridmodel.h"
 
 #include <QFont>
 #include <QList>
@@ -15,7 +15,7 @@ class QWidget;
 
 namespace platform {
 
-// Prints a data grid: its visible columns in grid order fitted to the page
+// Prints a data grid (its model): its visible columns in grid order fitted to the page
 // width, every row (rows grow to hold wrapped text), the footer when shown.
 // Each page has a centred page header with a double line under it; the
 // first page has the title lines and the text before the grid, the last
@@ -34,8 +34,9 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft;
     };
 
-    void setGrid(DataGrid* grid) { grid_ = grid; }
-    DataGrid* grid() const { return grid_; }
+    // The grid's model: its visible columns, display texts and footer.
+    void setModel(GridModel* model) { model_ = model; }
+    GridModel* model() const { return model_; }
 
     void setPageHeader(const QString& centreText) { pageHeader_ = centreText; }
     void setTitleLines(const QStringList& lines) { title_ = lines; }
@@ -52,7 +53,7 @@ public:
 private:
     QString substituted(QString text, int page) const;
 
-    QPointer<DataGrid> grid_;
+    QPointer<GridModel> model_;
     QString pageHeader_;
     QStringList title_;
     QList<Line> before_;

@@ -60,6 +60,9 @@ PrinterDevice& PrinterDevice::instance() {
 }
 
 void PrinterDevice::refresh() {
+    // A reading under way may have started before the printers changed:
+    // it is taken, and the printers are read anew.
+    waitForRefresh();
     startRefresh();
     waitForRefresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/reports/celltext.h"
 #include "platform/reports/reportdocument.h"
 
 #include <QDateTime>
@@ -63,12 +64,6 @@ struct ReportContext {
     QString dateFormat = QStringLiteral("dd/MM/yyyy");
     QString timeFormat = QStringLiteral("HH:mm");
 };
-
-// The lines a text takes in a cell `width` characters wide: broken at the
-// last blank that fits, or inside a word longer than the cell. With
-// `keepBreaks` the text's own line breaks start new lines; without, they
-// and every other control character become blanks.
-QStringList cellLines(const QString& text, int width, bool keepBreaks);
 
 // A report laid out over the rows of a data set, page by page: a row or a
 // band taller than the room left continues on the next pages, a group's

@@ -13,22 +13,17 @@ namespace {
 
 using UserCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, const USER_SEC_DATA*);
 
+// The client library, by the same names as the data layer's.
 struct Client {
-    QString name =
-#ifdef Q_OS_WIN
-        QStringLiteral("gds32");
-#else
-        QStringLiteral("fbclient");
-#endif
+    QStringList names = clientLibraryNames();
+    QString name = names.first(); // the one loaded, else the first tried
     std::unique_ptr<QLibrary> library;
     QString error;
     UserCall add = nullptr;
     UserCall remove = nullptr;
     UserCall modify = nullptr;
 
-    bool loaded() const {
-        return add && remove && modify;
-    }
+    bool loaded() const { return add && remove && modify; }
 };
 
 Client& client() {
@@ -47,7 +42,7 @@ bool ServerUsers::load() {
     Client& c = client();
     if (c.loaded())
         return true;
-    c.library = loadClientLibrary(c.name, c.error);
+    c.library = loadClientLibrary(c.names, c.error, &c.name);
     if (!c.library)
         return false;
     c.add = reinterpret_cast<UserCall>(c.library->resolve("isc_add_user"));
@@ -75,6 +70,7 @@ void ServerUsers::setLibraryName(const QString& name) {
     c.add = c.remove = c.modify = nullptr;
     c.library.reset();
     c.error.clear();
+    c.names = {name};
     c.name = name;
 }
 

@@ -35,9 +35,11 @@ public:
     // that is not possible (`loadError()` says why).
     static bool load();
     static QString loadError();
-    // The library's name without prefix or suffix ("fbclient", "gds32").
+    // The library's name without prefix or suffix ("fbclient", or "gds32"
+    // where only that one is installed).
     static QString libraryName();
-    // Another library name (a differently installed client); unloads the current one.
+    // Another library name, the only one tried (a differently installed
+    // client); unloads the current one.
     static void setLibraryName(const QString& name);
 
     // Runs one call. The library must be loaded (see load()).

@@ -1,0 +1,50 @@
+#include "platform/data/transaction.h"
+
+#include "platform/data/connection.h"
+
+#include <QSqlError>
+
+namespace platform {
+
+void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
+                   DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
+    QSqlDatabase db;
+    // The error to throw: word that the attachment is gone when the
+    // connection or the database's last error say so, else the error.
+    const auto failure = [&](const DbError& error) {
+        const bool lost = connection.isLost() || connection.lost(db.lastError());
+        return lost ? DbError(DbError::Kind::Connection, lostConnectionText()) : error;
+    };
+    for (int attempt = 0;; ++attempt) {
+        try {
+            connection.ensureConnected();
+        } catch (const DbError& error) {
+            throw failure(error);
+        }
+        db = connection.database();
+        try {
+            if (checks)
+                checks(db);
+            if (db.transaction())
+                break;
+            throw DbError(kind, errorText(db.lastError()));
+        } catch (const DbError& error) {
+            if (attempt == 0 && connection.lost(error.text()))
+                continue;
+            throw failure(error);
+        }
+    }
+    try {
+        steps(db);
+        if (!db.commit())
+            throw DbError(kind, errorText(db.lastError()));
+    } catch (const DbError& error) {
+        db.rollback();
+        throw failure(error);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace platform
