@@ -71,9 +71,8 @@ struct Editor {
         usuarios::grabarDerechos(sesion.ConMantenim, QStringLiteral("CAJERO2"), otro);
     }
     std::unique_ptr<Tfaccesousuario> abrir() {
-        sesion.usuario_sel = QStringLiteral("CAJERO");
-        sesion.compania_sel = QStringLiteral("001");
-        auto w = std::make_unique<Tfaccesousuario>(sesion, nullptr);
+        auto w = std::make_unique<Tfaccesousuario>(sesion, nullptr, QStringLiteral("CAJERO"),
+                                                   QStringLiteral("001"));
         w->show();
         return w;
     }
@@ -155,8 +154,7 @@ void grabar() {
 // F8 on the user's row of company 001 in the company list, up to the
 // editor painted with the stored rights.
 void abrirEditor(Editor& e) {
-    e.sesion.usuario_sel = QStringLiteral("CAJERO");
-    Tfcompusuario companias(e.sesion, nullptr);
+    Tfcompusuario companias(e.sesion, nullptr, QStringLiteral("CAJERO"));
     companias.show();
     companias.Provisional->locate({QStringLiteral("CODCIA")}, {QStringLiteral("001")});
     std::vector<double> muestras;

@@ -118,8 +118,7 @@ void configuracion(SesionPrueba& sp) {
 Tfcompusuario* companias(SesionPrueba& sp, bool acceso, double* ms = nullptr) {
     Tfcompusuario* ventana = nullptr;
     const double abrir = medicion::hastaPintada(QStringLiteral("fcompusuario"), [&] {
-        sp.sesion->usuario_sel = QStringLiteral("CAJERO");
-        ventana = new Tfcompusuario(*sp.sesion, sp.marco.get());
+        ventana = new Tfcompusuario(*sp.sesion, sp.marco.get(), QStringLiteral("CAJERO"));
         ventana->setAttribute(Qt::WA_DeleteOnClose);
         ventana->show();
     });

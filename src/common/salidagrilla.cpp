@@ -118,8 +118,9 @@ QMenu* SalidaGrilla::PopupMenu1() {
 void SalidaGrilla::usarMenuEn(DataGrid* grilla) {
     QMenu* menu = PopupMenu1();
     grilla->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grilla, &QWidget::customContextMenuRequested, menu,
-            [menu, grilla](const QPoint& p) { menu->popup(grilla->viewport()->mapToGlobal(p)); });
+    connect(grilla, &QWidget::customContextMenuRequested, menu, [menu, grilla](const QPoint& p) {
+        platform::guarded(grilla, [&] { menu->popup(grilla->viewport()->mapToGlobal(p)); });
+    });
 }
 
 DataGrid* SalidaGrilla::grillaEnFoco() const {

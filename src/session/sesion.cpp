@@ -26,16 +26,7 @@ constexpr int kDecimasMaximas = 36000;
 Sesion::Sesion(QObject* parent)
     : QObject(parent) {
     dir_aplicacion = QDir::toNativeSeparators(QDir::currentPath());
-    TUsuario = {QStringLiteral("TUsuario"), &orvilex, QStringLiteral("USUARIO"), {}};
-    TCompania = {QStringLiteral("TCompania"), &orvilex, QStringLiteral("COMPANIA"), {}};
-    TCompusuario = {
-        QStringLiteral("TCompusuario"), &orvilex, QStringLiteral("COMPANIA_USUARIO"), {}};
-    QUsuarios = {
-        QStringLiteral("QUsuarios"), &orvilex, {}, QStringLiteral("select * from usuario")};
     QConfiguracion = {QStringLiteral("QConfiguracion"), &ConMantenim, {}, {}};
-    TUser = {QStringLiteral("TUser"), &ConMantenim, QStringLiteral("USUARIO"), {}};
-    TAgencias = {QStringLiteral("TAgencias"), &ConMantenim, QStringLiteral("SUCURSALES"), {}};
-    QRepauditor = {QStringLiteral("QRepauditor"), &ConMantenim, {}, {}};
     CConfiguracion = cliente(QConfiguracion, QStringLiteral("CConfiguracion"), {}, this);
     platform::setErrorHandler(
         [this](QObject* sender, const std::exception& e) { ENoManejada(sender, e); });

@@ -32,9 +32,6 @@ public:
     QString servidor;
     QString compania_actual;
     QString dir_aplicacion;
-    // The user and company a window hands to the next one it opens.
-    QString usuario_sel;
-    QString compania_sel;
     // The program is closing (its main window closes the children): windows
     // stop what they are doing without asking.
     bool cerrandoPrograma = false;
@@ -54,11 +51,8 @@ public:
     platform::Connection ConMantenim{QStringLiteral("ConMantenim")};
     platform::Connection ConGeneral{QStringLiteral("ConGeneral")};
 
-    // Queries and tables of the users subsystem read by the providers of its
-    // windows (and by the frame's check of the logged-in user), and the
-    // configuration look-up's. The other subsystems own theirs.
-    Fuente TUsuario, TCompania, TCompusuario, QUsuarios, QConfiguracion, TUser, TAgencias,
-        QRepauditor;
+    // The configuration look-up's query; each subsystem owns its own.
+    Fuente QConfiguracion;
 
     // A client dataset of `owner` reading `fuente`.
     platform::DataSet* cliente(const Fuente& fuente, const QString& nombre,

@@ -14,6 +14,7 @@
 #include "tools/conssql.h"
 #include "tools/ejecutasql.h"
 #include "tools/procesosusr.h"
+#include "users/controles.h"
 #include "users/usuarios.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ Tfprincipal::Tfprincipal(QWidget* parent)
     setObjectName(QStringLiteral("fprincipal"));
     setWindowTitle(QStringLiteral("Mantenimiento - Orvilex"));
     pendiente_acceso = true;
-    CUser = sesion_.cliente(sesion_.TUsuario, QStringLiteral("CUser"),
+    CUser = sesion_.cliente(usuarios::TUsuario(sesion_), QStringLiteral("CUser"),
                             {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true},
                              {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60},
                              {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1}},
@@ -159,8 +160,9 @@ void Tfprincipal::construirEncabezado() {
     enlace->setObjectName(QStringLiteral("LinkLabel1"));
     enlace->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     enlace->setFocusPolicy(Qt::NoFocus);
-    connect(enlace, &QLabel::linkActivated, this,
-            [](const QString& url) { Dialogs::instance().openUrl(QUrl(url)); });
+    connect(enlace, &QLabel::linkActivated, this, [this](const QString& url) {
+        platform::guarded(this, [&] { Dialogs::instance().openUrl(QUrl(url)); });
+    });
     fila->addWidget(enlace);
     auto* derecha = new QLabel(panel);
     derecha->setObjectName(QStringLiteral("Image2"));
@@ -259,7 +261,8 @@ void Tfprincipal::construirMenus() {
     avanzado->setEnabled(false);
     menuVentana_ = menuBar()->addMenu(QStringLiteral("Ventana"));
     menuVentana_->setObjectName(QStringLiteral("Ventana1"));
-    connect(menuVentana_, &QMenu::aboutToShow, this, &Tfprincipal::actualizarMenuVentana);
+    platform::connectGuarded(menuVentana_, &QMenu::aboutToShow, this,
+                             [this] { actualizarMenuVentana(); });
     actualizarMenuVentana();
     QMenu* ayuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
     item(ayuda, QStringLiteral("&Contenido"), "Contenido1", QStringLiteral("help-contents"),
@@ -374,7 +377,7 @@ void Tfprincipal::construirEstado() {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(2500);
-    connect(Timer2, &QTimer::timeout, this, &Tfprincipal::limpiarAdvertencia);
+    platform::connectGuarded(Timer2, &QTimer::timeout, this, [this] { limpiarAdvertencia(); });
     TimerFecha = new QTimer(this);
     TimerFecha->setObjectName(QStringLiteral("TimerFecha"));
     TimerFecha->setSingleShot(true);

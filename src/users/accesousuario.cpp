@@ -128,26 +128,29 @@ QList<FieldDef> camposUsuarioCompania(bool editado) {
 
 } // namespace
 
-Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner)
+Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner, const QString& usuario,
+                                 const QString& compania)
     : QDialog(owner)
     , sesion_(sesion)
-    , conexion_(sesion.nuevaConexion()) {
+    , conexion_(sesion.nuevaConexion())
+    , compania_(compania)
+    , usuario_(usuario) {
     setObjectName(QStringLiteral("faccesousuario"));
     setWindowTitle(QStringLiteral("Accesos del usuario"));
     Sesion& p = sesion_;
     Connection& cia = *conexion_;
     CCompania = usuarios::companias(sesion_, this, QStringLiteral("CCompania"));
     CUsuario = usuarios::usuariosGenerales(p, this, QStringLiteral("CUsuario"));
-    CAgencias = p.cliente(Sesion::en(p.TAgencias, cia), QStringLiteral("CAgencias"),
+    CAgencias = p.cliente(usuarios::TAgencias(cia), QStringLiteral("CAgencias"),
                           {{QStringLiteral("SUCU_ID"), FieldKind::Integer, 0, true},
                            {QStringLiteral("SUCU_NOMBRE"), FieldKind::String, 60},
                            {QStringLiteral("SUCU_DIRECCION"), FieldKind::String, 60},
                            {QStringLiteral("SUCU_TELEFONOS"), FieldKind::String, 60}},
                           this);
-    CUser = p.cliente(Sesion::en(p.TUser, cia), QStringLiteral("CUser"),
-                      camposUsuarioCompania(true), this);
-    CUsua = p.cliente(Sesion::en(p.TUser, cia), QStringLiteral("CUsua"),
-                      camposUsuarioCompania(false), this);
+    CUser =
+        p.cliente(usuarios::TUser(cia), QStringLiteral("CUser"), camposUsuarioCompania(true), this);
+    CUsua = p.cliente(usuarios::TUser(cia), QStringLiteral("CUsua"), camposUsuarioCompania(false),
+                      this);
     CUsua->onCalcFields = [this](DataSet& d) {
         // From the users read at opening: the look-up moves no dataset.
         const auto general = generales_.value(d.text(QStringLiteral("USER_COD")));
@@ -313,8 +316,9 @@ void Tfaccesousuario::construirArbol() {
         }
     }
     guardados_ = usuarios::Estados(nodos_.size(), usuarios::Guardado::SinFila);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* actual) { TreeView1Change(actual); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* actual) {
+        platform::guarded(this, [&] { TreeView1Change(actual); });
+    });
 }
 
 void Tfaccesousuario::construirCopia() {
@@ -379,21 +383,17 @@ void Tfaccesousuario::llenarLookupUsuarios(QComboBox* lookup) const {
 
 void Tfaccesousuario::abrir() {
     Sesion& p = sesion_;
-    compania_ = p.compania_sel;
-    p.compania_sel.clear();
     Edit1->setText(compania_);
     CCompania->open();
     if (CCompania->locate({QStringLiteral("COMP_COD")}, {compania_}))
         Edit3->setText(CCompania->text(QStringLiteral("COM_NOMBRE")));
 
-    usuario_ = p.usuario_sel;
     Edit2->setText(usuario_);
     CUsuario->open();
     for (int r = 0; r < CUsuario->rowCount(); ++r)
         generales_.insert(CUsuario->textAt(r, 0), {CUsuario->textAt(r, 1), CUsuario->textAt(r, 2)});
     if (CUsuario->locate({QStringLiteral("USUA_COD")}, {usuario_}))
         Edit4->setText(CUsuario->text(QStringLiteral("USUA_NOMBRE")));
-    p.usuario_sel.clear();
     // Both general datasets are read in full; the next reader reconnects.
     p.orvilex.disconnect();
 

@@ -24,13 +24,13 @@ class DataSet;
 
 // Edits what one user may do in one company: the option tree of every
 // module, the user's branch and profile in the company, and a copy of the
-// user's stored rights onto another user. The user and company are the
-// session's `usuario_sel` and `compania_sel`; the company's database is
+// user's stored rights onto another user. The company's database is
 // reached on a connection of the window's own.
 class Tfaccesousuario : public QDialog {
     Q_OBJECT
 public:
-    Tfaccesousuario(Sesion& sesion, QWidget* owner);
+    Tfaccesousuario(Sesion& sesion, QWidget* owner, const QString& usuario,
+                    const QString& compania);
     ~Tfaccesousuario() override;
 
     // Node data of the option tree.

@@ -26,13 +26,14 @@ using platform::Dialogs;
 using platform::FieldKind;
 using platform::GridColumn;
 
-Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
+Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner, const QString& usuario)
     : QDialog(owner)
-    , sesion_(sesion) {
+    , sesion_(sesion)
+    , usuario_(usuario) {
     setObjectName(QStringLiteral("fcompusuario"));
     setWindowTitle(QStringLiteral("Compañías por usuario"));
     resize(520, 380);
-    CCompusuario = sesion_.cliente(sesion_.TCompusuario, QStringLiteral("CCompusuario"),
+    CCompusuario = sesion_.cliente(usuarios::TCompusuario(sesion_), QStringLiteral("CCompusuario"),
                                    {{QStringLiteral("COMP_COD"), FieldKind::FixedString, 3, true},
                                     {QStringLiteral("USUA_COD"), FieldKind::String, 12, true}},
                                    this);
@@ -86,8 +87,6 @@ Tfcompusuario::Tfcompusuario(Sesion& sesion, QWidget* owner)
                                 {Qt::Key_Escape, [this] { close(); }}});
 
     sesion_.ConfigurarProviders(this);
-    usuario_ = sesion_.usuario_sel;
-    sesion_.usuario_sel.clear();
     Provisional->createDataSet();
     CCompusuario->setFilter({{QStringLiteral("USUA_COD"), usuario_}});
     CCompusuario->setFiltered(true);
@@ -165,9 +164,7 @@ void Tfcompusuario::SpeedButton2Click() {
     const QString cia = Provisional->text(QStringLiteral("CODCIA"));
     estado(QStringLiteral("Conectando a la compañía ") + cia + QStringLiteral("..."));
     auto ocultar = qScopeGuard([this] { estado(QString()); });
-    sesion_.usuario_sel = usuario_;
-    sesion_.compania_sel = cia;
-    auto* editor = new Tfaccesousuario(sesion_, this);
+    auto* editor = new Tfaccesousuario(sesion_, this, usuario_, cia);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->exec();
 }

@@ -13,12 +13,11 @@ class DataSet;
 
 // Which companies one user may enter: a work list of every company with a
 // check box, saved as grants in the general database and as the user's row
-// in each company's own database; from a granted company, its rights. The
-// user is the session's `usuario_sel`.
+// in each company's own database; from a granted company, its rights.
 class Tfcompusuario : public QDialog {
     Q_OBJECT
 public:
-    Tfcompusuario(Sesion& sesion, QWidget* owner);
+    Tfcompusuario(Sesion& sesion, QWidget* owner, const QString& usuario);
 
     void SpeedButton1Click(); // F2: save pass
     void SpeedButton2Click(); // F8: access rights of the current company

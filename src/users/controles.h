@@ -1,19 +1,30 @@
 #pragma once
 
+#include "session/sesion.h"
+
 class QObject;
 class QString;
-class Sesion;
 namespace platform {
+class Connection;
 class DataSet;
-}
+} // namespace platform
 
 namespace usuarios {
 
-// The client dataset over the general database's USUARIO (the session's
-// TUsuario) with its three fields.
+// The tables and queries the windows of user administration read through
+// their providers: on the general database (the session's `orvilex`) or on
+// a company's connection.
+Fuente TUsuario(Sesion& sesion);                  // USUARIO of the general database
+Fuente TCompania(Sesion& sesion);                 // COMPANIA
+Fuente TCompusuario(Sesion& sesion);              // COMPANIA_USUARIO
+Fuente QUsuarios(Sesion& sesion);                 // "select * from usuario"
+Fuente TUser(platform::Connection& compania);     // the company's USUARIO
+Fuente TAgencias(platform::Connection& compania); // the company's SUCURSALES
+
+// The client dataset over the general database's USUARIO with its three fields.
 platform::DataSet* usuariosGenerales(Sesion& sesion, QObject* dueno, const QString& nombre);
 
-// The client dataset over the general database's COMPANIA (TCompania).
+// The client dataset over the general database's COMPANIA.
 platform::DataSet* companias(Sesion& sesion, QObject* dueno, const QString& nombre);
 
 } // namespace usuarios

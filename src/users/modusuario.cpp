@@ -18,7 +18,7 @@
 
 using platform::Dialogs;
 
-Tfmodusuario::Tfmodusuario(Sesion& sesion, QWidget* owner)
+Tfmodusuario::Tfmodusuario(Sesion& sesion, QWidget* owner, const QString& usuario)
     : FormularioUsuario(sesion, owner, QStringLiteral("fmodusuario"),
                         QStringLiteral("Consultar usuario"), QStringLiteral("Administrador:")) {
     Clave = campoClave(QStringLiteral("Clave"));
@@ -36,7 +36,7 @@ Tfmodusuario::Tfmodusuario(Sesion& sesion, QWidget* owner)
     // Errors while writing the row are reported like everywhere else.
     sesion_.ConfigurarProviders(this);
     CUsuario->open();
-    const QString codigo = sesion_.usuario_sel;
+    const QString codigo = usuario;
     codigo_ = codigo;
     if (!CUsuario->locate({QStringLiteral("USUA_COD")}, {codigo})) {
         // Never another user's row: the dialog shows nothing and closes.

@@ -4,15 +4,17 @@
 
 // Changes a user's name and administrator flag and, when a new password is
 // typed twice, the password of its server account. The row is written only
-// after the server has taken the new password. The user is the session's
-// `usuario_sel`.
+// after the server has taken the new password.
 class Tfmodusuario : public FormularioUsuario {
     Q_OBJECT
 public:
-    Tfmodusuario(Sesion& sesion, QWidget* owner);
+    // `usuario`: the code of the user to change, exactly as stored.
+    Tfmodusuario(Sesion& sesion, QWidget* owner, const QString& usuario);
 
     void SpeedButton1Click() override; // F2: save
     void SpeedButton3Click() override; // Esc: cancel
+
+    QString usuario() const { return codigo_; }
 
     QLineEdit* Clave = nullptr;
     QLineEdit* Confirma = nullptr;

@@ -40,8 +40,9 @@ PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor
     nomUser.calculated = true;
     FieldDef administra{QStringLiteral("Administra"), FieldKind::String, 2};
     administra.calculated = true;
-    CReporte = sesion_.cliente(Sesion::en(sesion_.QRepauditor, editor.conexion()),
-                               QStringLiteral("CReporte"),
+    // The report's free query, on the edited company's database.
+    const Fuente QRepauditor{QStringLiteral("QRepauditor"), &editor.conexion(), {}, {}};
+    CReporte = sesion_.cliente(QRepauditor, QStringLiteral("CReporte"),
                                {{QStringLiteral("CODUSER"), FieldKind::String, 10},
                                 {QStringLiteral("VEND"), FieldKind::Integer},
                                 {QStringLiteral("CAJA"), FieldKind::Integer},

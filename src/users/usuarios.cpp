@@ -26,8 +26,9 @@ using platform::Dialogs;
 using platform::FieldKind;
 using platform::GridColumn;
 
-template <typename Ventana> void Tfusuarios::abrirModal() {
-    auto* ventana = new Ventana(sesion_, this);
+// What the window needs (the selected user) goes to its constructor.
+template <typename Ventana, typename... Datos> void Tfusuarios::abrirModal(const Datos&... datos) {
+    auto* ventana = new Ventana(sesion_, this, datos...);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->exec();
 }
@@ -39,7 +40,7 @@ Tfusuarios::Tfusuarios(Sesion& sesion, QWidget* owner)
     setWindowTitle(QStringLiteral("Mantenimiento de usuarios"));
     resize(560, 420);
     CUsuarios = sesion_.cliente(
-        sesion_.QUsuarios, QStringLiteral("CUsuarios"),
+        usuarios::QUsuarios(sesion_), QStringLiteral("CUsuarios"),
         {{QStringLiteral("USUA_COD"), FieldKind::String, 12, true, QStringLiteral("Código")},
          {QStringLiteral("USUA_NOMBRE"), FieldKind::String, 60, false, QStringLiteral("Nombre")},
          {QStringLiteral("USUA_ADMIN"), FieldKind::FixedString, 1, false, QStringLiteral("Adm.")}},
@@ -139,15 +140,13 @@ void Tfusuarios::SpeedButton1Click() {
 void Tfusuarios::SpeedButton2Click() {
     if (CUsuarios->isEmpty())
         return;
-    sesion_.usuario_sel = codigoActual();
-    abrirModal<Tfmodusuario>();
+    abrirModal<Tfmodusuario>(codigoActual());
 }
 
 void Tfusuarios::SpeedButton4Click() {
     if (CUsuarios->isEmpty())
         return;
-    sesion_.usuario_sel = codigoActual();
-    abrirModal<Tfcompusuario>();
+    abrirModal<Tfcompusuario>(codigoActual());
 }
 
 void Tfusuarios::SpeedButton6Click() {

@@ -39,7 +39,7 @@ private:
     QToolButton* boton(const QString& nombre, const QString& texto, void (Tfusuarios::*accion)());
     QString codigoActual() const;
     void mostrarEstado(bool visible);
-    template <typename Ventana> void abrirModal();
+    template <typename Ventana, typename... Datos> void abrirModal(const Datos&... datos);
 
     Sesion& sesion_;
     bool perdioElFoco_ = false; // the list was read before; a dialog may have changed it since

@@ -6,6 +6,7 @@
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
 #include "support/testmain.h"
+#include "users/controles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ class TstErrores : public QObject {
             throw std::runtime_error("Your user name and password are not defined");
         } else {
             auto* datos = p.cliente(
-                caso == "foranea" ? p.TCompusuario : p.TUsuario,
+                caso == "foranea" ? usuarios::TCompusuario(p) : usuarios::TUsuario(p),
                 caso == "foranea" ? "CCompusuario" : "CUsuario",
                 caso == "foranea" ? QList<FieldDef>{{"COMP_COD", FieldKind::FixedString, 3, true},
                                                     {"USUA_COD", FieldKind::String, 12, true}}

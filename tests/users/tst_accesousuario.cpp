@@ -66,9 +66,7 @@ class TstAccesoUsuario : public QObject {
                                   .arg(codigo));
     }
     std::unique_ptr<Tfaccesousuario> abrir(const QString& codigo, const QString& cia) {
-        p->usuario_sel = codigo;
-        p->compania_sel = cia;
-        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr);
+        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr, codigo, cia);
         w->show();
         return w;
     }
@@ -144,8 +142,8 @@ private slots:
         QCOMPARE(w->Edit3->text(), "Distribuciones Ñandú Ltda.");
         QCOMPARE(w->Edit2->text(), "TDER1");
         QCOMPARE(w->Edit4->text(), "Nombre TDER1");
-        QVERIFY(p->usuario_sel.isEmpty());
-        QVERIFY(p->compania_sel.isEmpty());
+        QCOMPARE(w->usuario(), QString("TDER1"));
+        QCOMPARE(w->compania(), QString("002"));
         QCOMPARE(w->conexion().param("Database"), p->rutaCompania("002"));
         enLaCompaniaDeTrabajo();
         QCOMPARE(estados(*w), Estados(727, 0));
@@ -426,10 +424,8 @@ private slots:
     }
 
     void companiaSinBaseVuelveALaDeTrabajo() {
-        p->usuario_sel = "CAJERO";
-        p->compania_sel = "999";
         try {
-            Tfaccesousuario w(*p, nullptr);
+            Tfaccesousuario w(*p, nullptr, "CAJERO", "999");
             QFAIL("a missing company database was opened");
         } catch (const platform::DbError&) {
         }

@@ -48,8 +48,7 @@ class TstCompUsuario : public QObject {
                                 .arg(codigo));
     }
     std::unique_ptr<Tfcompusuario> abrir(const QString& codigo) {
-        p->usuario_sel = codigo;
-        auto w = std::make_unique<Tfcompusuario>(*p, nullptr);
+        auto w = std::make_unique<Tfcompusuario>(*p, nullptr, codigo);
         w->show();
         return w;
     }
@@ -80,7 +79,7 @@ private slots:
     void listaSinConcesiones() {
         usuario("TNADA");
         auto w = abrir("TNADA");
-        QVERIFY(p->usuario_sel.isEmpty());
+        QCOMPARE(w->usuario(), QString("TNADA"));
         QCOMPARE(lista(*w), QStringList({"001|N", "002|N", "003|N"}));
         for (int r = 0; r < 3; ++r) {
             w->Provisional->setCurrentRow(r);

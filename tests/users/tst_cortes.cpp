@@ -304,8 +304,7 @@ private slots:
     // password was changed, the typed name stays, and F2 writes it.
     void claveYNombre() {
         const QString c = usuarioCompleto();
-        p->usuario_sel = c;
-        Tfmodusuario w(*p, nullptr);
+        Tfmodusuario w(*p, nullptr, c);
         w.show();
         connect(&w, &Tfmodusuario::paso, this, [](const QString& paso) {
             if (paso.startsWith("Grabando"))
@@ -355,8 +354,7 @@ private slots:
     // F2 once it is back grants them.
     void companiasSinServidor() {
         const QString c = usuarioCon({});
-        p->usuario_sel = c;
-        Tfcompusuario w(*p, nullptr);
+        Tfcompusuario w(*p, nullptr, c);
         w.show();
         for (int r = 0; r < w.Provisional->rowCount(); ++r) {
             if (w.Provisional->textAt(r, 0) != "002")

@@ -130,8 +130,7 @@ private slots:
     // and the victim's password is unchanged.
     void cambiarClaveNoTocaOtraCuenta() {
         usuario("QAB CD");
-        p->usuario_sel = "QAB CD";
-        Tfmodusuario w(*p, nullptr);
+        Tfmodusuario w(*p, nullptr, "QAB CD");
         w.show();
         apoyo::teclear(w.Clave, "hack12");
         apoyo::teclear(w.Confirma, "hack12");

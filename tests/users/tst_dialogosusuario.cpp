@@ -152,8 +152,7 @@ class TstCambiarUsuario : public QObject {
     std::unique_ptr<Sesion> p;
 
     std::unique_ptr<Tfmodusuario> abrir(const QString& codigo) {
-        p->usuario_sel = codigo;
-        auto d = std::make_unique<Tfmodusuario>(*p, nullptr);
+        auto d = std::make_unique<Tfmodusuario>(*p, nullptr, codigo);
         d->show();
         return d;
     }
@@ -289,15 +288,16 @@ private slots:
         Tfusuarios lista(*p, nullptr);
         lista.show();
         QVERIFY(lista.CUsuarios->locate({"USUA_COD"}, {"VENDE01"}));
-        QString mostrado;
+        QString mostrado, usuario;
         alAbrirModal("fmodusuario", [&](QWidget* w) {
             auto* d = static_cast<Tfmodusuario*>(w);
             mostrado = d->DBEdit1->text();
+            usuario = d->usuario();
             QTest::keyClick(d, Qt::Key_Escape);
         });
         QTest::keyClick(&lista, Qt::Key_F4);
         QCOMPARE(mostrado, "VENDE01");
-        QCOMPARE(p->usuario_sel, "VENDE01");
+        QCOMPARE(usuario, "VENDE01");
     }
 };
 

@@ -58,9 +58,8 @@ class TstReporteAccesos : public QObject {
     QTemporaryDir salida;
 
     std::unique_ptr<Tfaccesousuario> abrirPanel() {
-        p->usuario_sel = QStringLiteral("CAJERO");
-        p->compania_sel = QStringLiteral("001");
-        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr);
+        auto w = std::make_unique<Tfaccesousuario>(*p, nullptr, QStringLiteral("CAJERO"),
+                                                   QStringLiteral("001"));
         w->show();
         w->SpeedButton6->click();
         return w;

@@ -1,4 +1,5 @@
 #include "platform/data/queryreader.h"
+#include "platform/ui/guard.h"
 
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
@@ -247,7 +248,7 @@ QueryReader::QueryReader(DataSet* dataSet, QObject* parent)
     clock_.start();
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
-    connect(flushTimer_, &QTimer::timeout, this, &QueryReader::flushPending);
+    connectGuarded(flushTimer_, &QTimer::timeout, this, [this] { flushPending(); });
 }
 
 QueryReader::~QueryReader() {

@@ -1,4 +1,5 @@
 #include "platform/reports/setupdialog.h"
+#include "platform/ui/guard.h"
 
 #include "platform/reports/renderers.h"
 #include "platform/reports/reportsystem.h"
@@ -104,11 +105,11 @@ ReportSetupDialog::ReportSetupDialog(ReportSystem& system, QWidget* parent)
     layout->addLayout(buttons);
 
     for (QRadioButton* radio : {toPreview_, toPrinter_, toFile_})
-        connect(radio, &QRadioButton::toggled, this, [this] { updateControls(); });
-    connect(fileName_, &QLineEdit::textChanged, this, [this] { updateControls(); });
-    connect(browse_, &QToolButton::clicked, this, [this] { browse(); });
-    connect(ok_, &QToolButton::clicked, this, &ReportSetupDialog::accept);
-    connect(cancel, &QToolButton::clicked, this, &ReportSetupDialog::reject);
+        connectGuarded(radio, &QRadioButton::toggled, this, [this] { updateControls(); });
+    connectGuarded(fileName_, &QLineEdit::textChanged, this, [this] { updateControls(); });
+    connectGuarded(browse_, &QToolButton::clicked, this, [this] { browse(); });
+    connect(ok_, &QToolButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QToolButton::clicked, this, &QDialog::reject);
 
     // The dialog shows at once; what depends on the printers waits for the
     // print system's answer.

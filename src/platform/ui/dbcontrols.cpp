@@ -1,4 +1,5 @@
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/guard.h"
 
 #include "platform/data/dataset.h"
 
@@ -58,18 +59,21 @@ void bindEdit(QLineEdit* edit, DataSet* dataSet, const QString& field, int maxLe
             edit->setText(text);
         widenFor(edit, text);
     });
-    QObject::connect(edit, &QLineEdit::textEdited, dataSet, [dataSet, field](const QString& text) {
-        if (!dataSet->isOpen())
-            return;
-        editing(dataSet);
-        const FieldDef& def = dataSet->field(dataSet->fieldIndex(field));
-        if (text.isEmpty())
-            dataSet->setValue(field, QVariant());
-        else if (isWhole(def))
-            dataSet->setValue(field, text.toLongLong());
-        else
-            dataSet->setValue(field, text);
-    });
+    QObject::connect(edit, &QLineEdit::textEdited, dataSet,
+                     [edit, dataSet, field](const QString& text) {
+                         guarded(edit, [&] {
+                             if (!dataSet->isOpen())
+                                 return;
+                             editing(dataSet);
+                             const FieldDef& def = dataSet->field(dataSet->fieldIndex(field));
+                             if (text.isEmpty())
+                                 dataSet->setValue(field, QVariant());
+                             else if (isWhole(def))
+                                 dataSet->setValue(field, text.toLongLong());
+                             else
+                                 dataSet->setValue(field, text);
+                         });
+                     });
 }
 
 void bindCheck(QCheckBox* box, DataSet* dataSet, const QString& field, const QString& checked,
@@ -80,11 +84,13 @@ void bindCheck(QCheckBox* box, DataSet* dataSet, const QString& field, const QSt
             box->setChecked(on);
     });
     QObject::connect(box, &QCheckBox::clicked, dataSet,
-                     [dataSet, field, checked, unchecked](bool on) {
-                         if (!dataSet->isOpen())
-                             return;
-                         editing(dataSet);
-                         dataSet->setValue(field, on ? checked : unchecked);
+                     [box, dataSet, field, checked, unchecked](bool on) {
+                         guarded(box, [&] {
+                             if (!dataSet->isOpen())
+                                 return;
+                             editing(dataSet);
+                             dataSet->setValue(field, on ? checked : unchecked);
+                         });
                      });
 }
 
