@@ -186,7 +186,7 @@ void enMemoria(Editor& e) {
     });
     fila(QStringLiteral("comparar dos usuarios en memoria"), comparar * 1000, {}, 0,
          QStringLiteral("< 10 ms"), kMicro);
-    Tfcomparacion comparacion(*w, w->guardados());
+    Tfcomparacion comparacion(*w, w.get(), w->guardados());
     const double ventana =
         medicion::medianaMs(kVeces, [&] { comparacion.comparar(QStringLiteral("CAJERO2")); });
     fila(QStringLiteral("comparar dos usuarios (ventana)"), ventana, {}, 0,

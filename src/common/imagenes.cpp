@@ -171,6 +171,22 @@ void dibujar(QPainter& p, imagenes::Herramienta cual) {
         }
         p.drawLine(QPointF(0.44, 0.66), QPointF(0.7, 0.66));
         break;
+    case H::Seguridad: {
+        // A shield with a tick.
+        QPainterPath escudo;
+        escudo.moveTo(0.5, 0.06);
+        escudo.lineTo(0.86, 0.2);
+        escudo.cubicTo(0.86, 0.62, 0.7, 0.82, 0.5, 0.94);
+        escudo.cubicTo(0.3, 0.82, 0.14, 0.62, 0.14, 0.2);
+        escudo.closeSubpath();
+        p.setPen(QPen(kTinta, 0.04));
+        p.setBrush(kAzul);
+        p.drawPath(escudo);
+        p.setPen(QPen(Qt::white, 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF visto[] = {{0.32, 0.5}, {0.46, 0.64}, {0.7, 0.36}};
+        p.drawPolyline(visto, 3);
+        break;
+    }
     }
 }
 
@@ -193,6 +209,9 @@ QStringList nombresDelTema(imagenes::Herramienta cual) {
                 QStringLiteral("office-database")};
     case H::Script:
         return {QStringLiteral("utilities-terminal"), QStringLiteral("text-x-script")};
+    case H::Seguridad:
+        return {QStringLiteral("security-high"), QStringLiteral("dialog-password"),
+                QStringLiteral("system-lock-screen")};
     }
     return {};
 }

@@ -18,7 +18,8 @@ enum class Herramienta {
     Auditoria,
     Procedimientos,
     Consulta,
-    Script
+    Script,
+    Seguridad
 };
 // The desktop icon theme's picture for the tool (a printer for the printers,
 // users for the user list, ...) where the theme has one, else the

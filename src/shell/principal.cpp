@@ -15,6 +15,7 @@
 #include "tools/ejecutasql.h"
 #include "tools/procesosusr.h"
 #include "users/controles.h"
+#include "users/seguridad/ventana.h"
 #include "users/usuarios.h"
 
 #include <QApplication>
@@ -198,6 +199,7 @@ void Tfprincipal::construirPanel() {
          &Tfprincipal::AdvGlowButton1Click},
         {"AdvGlowButton2", "Script SQL         ", Herramienta::Script,
          &Tfprincipal::AdvGlowButton2Click},
+        {"sButton6", " Seguridad            ", Herramienta::Seguridad, &Tfprincipal::sButton6Click},
     };
     for (const Boton& b : botones) {
         auto* boton = new QToolButton(panel);
@@ -254,6 +256,8 @@ void Tfprincipal::construirMenus() {
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     item(opciones, QStringLiteral("&Configuración"), "Configuracion1",
          QStringLiteral("preferences-system"), [this] { sButton4Click(); });
+    item(opciones, QStringLiteral("&Seguridad"), "Seguridad1", QStringLiteral("security-high"),
+         [this] { sButton6Click(); });
     // No action is defined for it: shown, but not offered.
     QAction* avanzado = opciones->addAction(QStringLiteral("&Mantenimiento avanzado"));
     avanzado->setObjectName(QStringLiteral("MantenimientoAvanzado1"));
@@ -649,6 +653,12 @@ void Tfprincipal::sButton1Click() {
 
 void Tfprincipal::sButton5Click() {
     abrirHija(new Tfprocusr(sesion_, this));
+}
+
+// Who may do what across every company: kept single, like the configuration.
+void Tfprincipal::sButton6Click() {
+    if (!traerAlFrente<seguridad::Tfseguridad>(false))
+        abrirHija(new seguridad::Tfseguridad(sesion_, this));
 }
 
 void Tfprincipal::AdvGlowButton1Click() {

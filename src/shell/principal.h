@@ -53,6 +53,7 @@ public:
     void sButton3Click();
     void sButton4Click();
     void sButton5Click();
+    void sButton6Click(); // "Seguridad"
     void AdvGlowButton1Click();
     void AdvGlowButton2Click();
 

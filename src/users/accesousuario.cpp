@@ -131,10 +131,8 @@ QList<FieldDef> camposUsuarioCompania(bool editado) {
 Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner, const QString& usuario,
                                  const QString& compania)
     : QDialog(owner)
-    , sesion_(sesion)
-    , conexion_(sesion.nuevaConexion())
-    , compania_(compania)
-    , usuario_(usuario) {
+    , CompaniaEditada(sesion.nuevaConexion(), usuario, compania)
+    , sesion_(sesion) {
     setObjectName(QStringLiteral("faccesousuario"));
     setWindowTitle(QStringLiteral("Accesos del usuario"));
     Sesion& p = sesion_;
@@ -202,7 +200,7 @@ void Tfaccesousuario::construir() {
                                 QStringLiteral("Conectando a la BD de la compañia ..."));
     construirCopia();
     columna->addWidget(Panel6);
-    AdvPanel1 = new PanelReporteAccesos(sesion_, *this);
+    AdvPanel1 = new PanelReporteAccesos(sesion_, *this, this);
     columna->addWidget(AdvPanel1);
     construirArbol();
     columna->addWidget(TreeView1, 1);
@@ -347,36 +345,6 @@ void Tfaccesousuario::construirCopia() {
     platform::connectGuarded(Usua, &QComboBox::currentIndexChanged, this,
                              [this] { LEfecto->setText(efectoCopia(Usua->currentText())); });
     Panel6->hide();
-}
-
-void Tfaccesousuario::llenarLookupUsuarios(QComboBox* lookup) const {
-    const QPointer<QAbstractItemModel> anterior = lookup->model();
-    auto* modelo = new QStandardItemModel(0, 2, lookup);
-    if (CUsua->isOpen())
-        for (int r = 0; r < CUsua->rowCount(); ++r)
-            modelo->appendRow({new QStandardItem(CUsua->textAt(r, CUsua->fieldIndex("USER_COD"))),
-                               new QStandardItem(CUsua->textAt(r, CUsua->fieldIndex("Nombre")))});
-    auto* vista = new QTableView(lookup);
-    vista->horizontalHeader()->hide();
-    vista->verticalHeader()->hide();
-    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vista->setShowGrid(true);
-    lookup->setModel(modelo);
-    lookup->setView(vista);
-    lookup->setModelColumn(0);
-    // Code 65 to 100 pixels and name 100 to 200 wide, grown where this font
-    // needs more: a name is never wrapped or cut.
-    vista->setWordWrap(false);
-    vista->horizontalHeader()->setMinimumSectionSize(65);
-    vista->resizeColumnsToContents();
-    vista->setColumnWidth(0, std::max(65, vista->columnWidth(0)));
-    vista->setColumnWidth(1, std::max(100, vista->columnWidth(1)));
-    vista->setMinimumWidth(std::max(200, vista->columnWidth(0) + vista->columnWidth(1) +
-                                             vista->verticalScrollBar()->sizeHint().width() +
-                                             2 * vista->frameWidth()));
-    lookup->setCurrentIndex(-1);
-    if (anterior && anterior->parent() == lookup && anterior != modelo)
-        anterior->deleteLater();
 }
 
 // ---------------------------------------------------------------- opening
@@ -579,13 +547,15 @@ void Tfaccesousuario::SpeedButton1Click() {
     for (const QTreeWidgetItem* nodo : nodos_)
         derechos.append({nodo->data(0, RolModulo).toString(), nodo->data(0, RolNumero).toInt(),
                          concedida(nodo)});
-    try {
+    const usuarios::Escritura escrita =
         usuarios::grabarDerechos(*conexion_, usuario_, derechos, sucursal);
-    } catch (...) {
+    if (!escrita.hecha) {
         // Nothing of the rights was written; the window stays as it was.
         if (conPerfil_)
             CUser->edit();
-        throw;
+        sesion_.anotarError(escrita.mensaje);
+        platform::Dialogs::instance().error(this, escrita.mensaje);
+        return;
     }
     // Options sharing a number are read back from their first row.
     filas_ = derechos;
@@ -634,7 +604,12 @@ void Tfaccesousuario::SpeedButton2Click() {
                                        "copian. Elija otro usuario."));
         return;
     }
-    usuarios::copiarDerechos(*conexion_, usuario_, destino);
+    const usuarios::Escritura copia = usuarios::copiarDerechos(*conexion_, usuario_, destino);
+    if (!copia.hecha) {
+        sesion_.anotarError(copia.mensaje);
+        dialogos.error(this, copia.mensaje);
+        return;
+    }
     lea_opciones_user(usuario_);
 }
 
@@ -667,7 +642,7 @@ void Tfaccesousuario::SpeedButton9Click() {
 void Tfaccesousuario::SpeedButton10Click() {
     CUsua->close();
     CUsua->open();
-    auto* comparacion = new Tfcomparacion(*this, guardados_);
+    auto* comparacion = new Tfcomparacion(*this, this, guardados_);
     comparacion->setAttribute(Qt::WA_DeleteOnClose);
     comparacion->exec();
 }

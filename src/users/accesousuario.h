@@ -1,5 +1,6 @@
 #pragma once
 
+#include "users/companiaeditada.h"
 #include "users/diferencias.h"
 #include "users/seguridad/reglas.h"
 
@@ -26,7 +27,7 @@ class DataSet;
 // module, the user's branch and profile in the company, and a copy of the
 // user's stored rights onto another user. The company's database is
 // reached on a connection of the window's own.
-class Tfaccesousuario : public QDialog {
+class Tfaccesousuario : public QDialog, public usuarios::CompaniaEditada {
     Q_OBJECT
 public:
     Tfaccesousuario(Sesion& sesion, QWidget* owner, const QString& usuario,
@@ -54,21 +55,8 @@ public:
     // What F5 would do to a destination (the copy panel's line); reads its rows.
     QString efectoCopia(const QString& destino);
 
-    // Fills a user lookup (the copy panel's, the report panel's) with the
-    // company's users of CUsua: code, then name.
-    void llenarLookupUsuarios(QComboBox* lookup) const;
-
     // Whether an option node is granted (its state image 1).
     static bool concedida(const QTreeWidgetItem* item);
-
-    QString compania() const { return compania_; }
-    QString usuario() const { return usuario_; }
-    // The edited company's database.
-    platform::Connection& conexion() const { return *conexion_; }
-    // Name and administrator flag of a user of the general database.
-    QPair<QString, QString> general(const QString& codigo) const {
-        return generales_.value(codigo);
-    }
 
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
     QFrame* Panel4 = nullptr; // profile
@@ -88,7 +76,6 @@ public:
     platform::DataSet* CUsuario = nullptr;
     platform::DataSet* CAgencias = nullptr;
     platform::DataSet* CUser = nullptr;
-    platform::DataSet* CUsua = nullptr;
     platform::DataSet* CBorrar = nullptr;
 
 protected:
@@ -113,15 +100,10 @@ private:
     static void ponerEstado(QTreeWidgetItem* item, int estado);
 
     Sesion& sesion_;
-    std::unique_ptr<platform::Connection> conexion_;
-    QString compania_;
-    QString usuario_;
     bool conPerfil_ = false;
     QList<QTreeWidgetItem*> nodos_;  // option nodes, in catalogue order
     QList<usuarios::Derecho> filas_; // the user's stored rows
     usuarios::Estados guardados_;    // the same per option
-    // Name and administrator flag of each user of the general database.
-    QHash<QString, QPair<QString, QString>> generales_;
     QList<seguridad::Regla> reglas_; // incompatibility rules of the general database
     QString errorReglas_;            // why they could not be read
 };

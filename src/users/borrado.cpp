@@ -85,6 +85,10 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
         cuentaBorrada = true;
     }
 
+    // The company's rows go before the general ones: while the general row
+    // is there the user stays in the list, so a deletion cut short (the
+    // server killed, the network cut) is finished by F3 again. The other
+    // order would take the user off the list with its company rows left.
     bool companiaBorrada = false;
     try {
         estado(QStringLiteral("Borrando el usuario en la compañía %1...").arg(compania));

@@ -6,8 +6,8 @@
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/guard.h"
-#include "users/accesousuario.h"
 #include "users/catalogo.h"
+#include "users/companiaeditada.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -110,8 +110,9 @@ Tfcambiospendientes::Tfcambiospendientes(QWidget* owner, const QString& usuario,
 
 // ---------------------------------------------------------------- comparison
 
-Tfcomparacion::Tfcomparacion(Tfaccesousuario& editor, const usuarios::Estados& propios)
-    : ListaDerechos(&editor, QStringLiteral("fcomparacion"),
+Tfcomparacion::Tfcomparacion(usuarios::CompaniaEditada& editor, QWidget* owner,
+                             const usuarios::Estados& propios)
+    : ListaDerechos(owner, QStringLiteral("fcomparacion"),
                     QStringLiteral("Comparar accesos de ") + editor.usuario(),
                     QStringLiteral("Comparacion"),
                     QStringLiteral("Comparación de accesos de ") + editor.usuario())

@@ -9,7 +9,9 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class SalidaGrilla;
-class Tfaccesousuario;
+namespace usuarios {
+class CompaniaEditada;
+}
 namespace platform {
 class DataGrid;
 class DataSet;
@@ -54,7 +56,8 @@ class Tfcomparacion : public ListaDerechos {
     Q_OBJECT
 public:
     // The other user is picked in the window, from the editor's lookup.
-    Tfcomparacion(Tfaccesousuario& editor, const usuarios::Estados& propios);
+    Tfcomparacion(usuarios::CompaniaEditada& editor, QWidget* owner,
+                  const usuarios::Estados& propios);
 
     // Reads the other user's stored rows (one statement) and lists the differences.
     void comparar(const QString& otro);
@@ -62,6 +65,6 @@ public:
     QComboBox* Usua = nullptr;
 
 private:
-    Tfaccesousuario& editor_;
+    usuarios::CompaniaEditada& editor_;
     usuarios::Estados propios_;
 };

@@ -59,15 +59,24 @@ struct Derecho {
 // and option number, the first stored row's grant.
 QList<Derecho> leerDerechos(platform::Connection& compania, const QString& usuario);
 
+// The outcome of a write the database may refuse: done, or what the
+// administrator is told (nothing of it was written).
+struct Escritura {
+    bool hecha = true;
+    QString mensaje;
+};
+
 // Rewrites the user's rights (one row per entry) and, when given, its
-// branch, in ONE transaction: on failure nothing changes and the error
-// raised says that the stored rights were kept.
-void grabarDerechos(platform::Connection& compania, const QString& usuario,
-                    const QList<Derecho>& derechos, std::optional<int> sucursal = std::nullopt);
+// branch, in ONE transaction: when it fails nothing changes, and the
+// message says that the stored rights were kept.
+Escritura grabarDerechos(platform::Connection& compania, const QString& usuario,
+                         const QList<Derecho>& derechos,
+                         std::optional<int> sucursal = std::nullopt);
 
 // Replaces the destination's rights with the stored rights of `origen`, in
 // ONE transaction.
-void copiarDerechos(platform::Connection& compania, const QString& origen, const QString& destino);
+Escritura copiarDerechos(platform::Connection& compania, const QString& origen,
+                         const QString& destino);
 
 // ---------------------------------------------------------------- companies
 

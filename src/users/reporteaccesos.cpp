@@ -7,7 +7,7 @@
 #include "platform/reports/reportproject.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
-#include "users/accesousuario.h"
+#include "users/companiaeditada.h"
 #include "users/operaciones.h"
 
 #include <QComboBox>
@@ -22,8 +22,9 @@ using platform::DataSet;
 using platform::FieldDef;
 using platform::FieldKind;
 
-PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor)
-    : QFrame(&editor)
+PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, usuarios::CompaniaEditada& editor,
+                                         QWidget* ventana)
+    : QFrame(ventana)
     , sesion_(sesion)
     , editor_(editor) {
     setObjectName(QStringLiteral("AdvPanel1"));
@@ -56,7 +57,7 @@ PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor
                                 {QStringLiteral("SINO"), FieldKind::FixedString, 2},
                                 nomUser,
                                 administra},
-                               &editor);
+                               ventana);
     CReporte->setCommandText(QStringLiteral("select * from rep_acceso_usuarios('0','zz')"));
     CReporte->onCalcFields = [this](DataSet& d) { CReporteCalcFields(d); };
 
@@ -71,10 +72,10 @@ PanelReporteAccesos::PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor
     DBGridEh1->setAllowedActions(platform::DataGrid::SelectAll);
     DBGridEh1->hide();
     SaveDialog1 =
-        new SalidaGrilla(&editor, DBGridEh1, QStringLiteral("Accesos"), ListaTipos::EspanolCinco);
+        new SalidaGrilla(ventana, DBGridEh1, QStringLiteral("Accesos"), ListaTipos::EspanolCinco);
 
-    RAccesos = new platform::DataConnection(QStringLiteral("RAccesos"), CReporte, &editor);
-    informe = piezasInforme(&editor, true);
+    RAccesos = new platform::DataConnection(QStringLiteral("RAccesos"), CReporte, ventana);
+    informe = piezasInforme(ventana, true);
 
     LUserd = comun::nombrado(new QComboBox(this), "LUserd");
     LUserh = comun::nombrado(new QComboBox(this), "LUserh");
@@ -154,7 +155,7 @@ void PanelReporteAccesos::SpeedButton7Click() {
     }
     if (CReporte->isEmpty()) {
         platform::Dialogs::instance().notice(
-            &editor_, QStringLiteral("No hay datos que cumplan con los rangos indicados."));
+            this, QStringLiteral("No hay datos que cumplan con los rangos indicados."));
     } else {
         generarReporte(desde, hasta, exportar);
     }

@@ -9,7 +9,9 @@ class QLabel;
 class QToolButton;
 class SalidaGrilla;
 class Sesion;
-class Tfaccesousuario;
+namespace usuarios {
+class CompaniaEditada;
+}
 namespace platform {
 class DataConnection;
 class DataGrid;
@@ -22,7 +24,8 @@ class DataSet;
 class PanelReporteAccesos : public QFrame {
     Q_OBJECT
 public:
-    PanelReporteAccesos(Sesion& sesion, Tfaccesousuario& editor);
+    // `ventana`: the editor's window, which holds the panel.
+    PanelReporteAccesos(Sesion& sesion, usuarios::CompaniaEditada& editor, QWidget* ventana);
 
     // Shown from the editor's "F9: Reporte", with the user look-ups filled.
     void mostrar();
@@ -46,7 +49,7 @@ private:
     void cerrar();
 
     Sesion& sesion_;
-    Tfaccesousuario& editor_;
+    usuarios::CompaniaEditada& editor_;
     SalidaGrilla* SaveDialog1 = nullptr;
     bool exportar_ = false; // the report run exports instead of printing
 };

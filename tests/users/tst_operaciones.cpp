@@ -57,15 +57,6 @@ class TstOperaciones : public QObject {
         QVERIFY(p->ConMantenim.connected());
         QCOMPARE(p->ConMantenim.param("Database"), p->rutaCompania("001"));
     }
-    // What an operation raises, or empty.
-    static QString falla(const std::function<void()>& operacion) {
-        try {
-            operacion();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
 
 private slots:
     void initTestCase() {
@@ -78,11 +69,11 @@ private slots:
     void grabarDerechosTodoONada() {
         usuarioConDerechos("TOP1", "insert into acceso_usuario values ('TOP1', 'CAJA', 1, 'S');");
         const QStringList antes = derechos("TOP1");
-        const QString error = falla([&] {
-            usuarios::grabarDerechos(p->ConMantenim, "TOP1",
-                                     {{"CAJA", 1, false}, {"CAJA", 2, true}, {"CAJA", 999, true}},
-                                     7);
-        });
+        const usuarios::Escritura escrita = usuarios::grabarDerechos(
+            p->ConMantenim, "TOP1", {{"CAJA", 1, false}, {"CAJA", 2, true}, {"CAJA", 999, true}},
+            7);
+        QVERIFY(!escrita.hecha);
+        const QString error = escrita.mensaje;
         QVERIFY2(error.startsWith("No se grabaron los accesos del usuario TOP1; se conservan"),
                  qPrintable(error));
         QCOMPARE(derechos("TOP1"), antes);
@@ -91,8 +82,9 @@ private slots:
                  "1");
         enLaCompaniaDeTrabajo();
         // The same save without the refused option goes through whole.
-        usuarios::grabarDerechos(p->ConMantenim, "TOP1", {{"CAJA", 1, false}, {"CAJA", 2, true}},
-                                 7);
+        QVERIFY(usuarios::grabarDerechos(p->ConMantenim, "TOP1",
+                                         {{"CAJA", 1, false}, {"CAJA", 2, true}}, 7)
+                    .hecha);
         QCOMPARE(derechos("TOP1"), (QStringList{"CAJA|1|N", "CAJA|2|S"}));
     }
 
@@ -100,8 +92,9 @@ private slots:
         usuarioConDerechos("TOP2", "insert into acceso_usuario values ('TOP2', 'CAJA', 999, 'S');"
                                    "insert into acceso_usuario values ('TOP2', 'CAJA', 5, 'S');");
         usuarioConDerechos("TOP3", "insert into acceso_usuario values ('TOP3', 'VENTAS', 4, 'N');");
-        const QString error =
-            falla([&] { usuarios::copiarDerechos(p->ConMantenim, "TOP2", "TOP3"); });
+        const usuarios::Escritura copia = usuarios::copiarDerechos(p->ConMantenim, "TOP2", "TOP3");
+        QVERIFY(!copia.hecha);
+        const QString error = copia.mensaje;
         QVERIFY2(error.startsWith("No se copiaron los accesos a TOP3; se conservan"),
                  qPrintable(error));
         QCOMPARE(derechos("TOP3"), QStringList{"VENTAS|4|N"});
@@ -118,8 +111,8 @@ private slots:
         usuarioConDerechos("TOP4", "insert into acceso_usuario values ('TOP4', 'CAJA', 5, 'S');"
                                    "insert into acceso_usuario values ('TOP4', 'CAJA', 999, 'S');");
         QStringList pasos;
-        const usuarios::ResultadoBorrado r = usuarios::borrarUsuario(
-            *p, "TOP4", [&](const QString& texto) { pasos << texto; });
+        const usuarios::ResultadoBorrado r =
+            usuarios::borrarUsuario(*p, "TOP4", [&](const QString& texto) { pasos << texto; });
         QVERIFY(!r.completo);
         QVERIFY(r.error);
         QVERIFY2(r.mensaje.startsWith("No se terminó de borrar el usuario TOP4. No se borraron "

@@ -41,7 +41,7 @@ void GridFooter::paintEvent(QPaintEvent*) {
             p.fillRect(r, c->footerColor);
         p.setPen(line);
         p.drawRect(r.adjusted(0, 0, -1, -1));
-        if (c && c->footerSum) {
+        if (c && c->hasFooter()) {
             // On a colour of its own the sum is dark or light for it,
             // whatever the desktop's palette.
             const bool propio = c->footerColor.isValid();

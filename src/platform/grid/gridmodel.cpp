@@ -303,8 +303,12 @@ QString GridModel::footerText(const QString& field) const {
         return {};
     const int f = ds->fieldIndex(field);
     const GridColumn* c = columnForField(f);
-    if (f < 0 || !c || !c->footerSum)
+    if (f < 0 || !c || !c->hasFooter())
         return {};
+    if (c->footerCount) {
+        const QString n = QLocale().toString(ds->rowCount());
+        return c->footerFormat.isEmpty() ? n : c->footerFormat.arg(n);
+    }
     if (footerDirty_) {
         footerCache_.clear();
         footerDirty_ = false;

@@ -27,6 +27,9 @@ struct GridColumn {
     QString uncheckedValue;
     QString displayFormat; // "#,###.00" for numbers
     bool footerSum = false;
+    // The footer counts the rows the filter lets through; footerFormat, when
+    // given, is the text with "%1" for the count ("%1 filas").
+    bool footerCount = false;
     QString footerFormat;
     QColor footerColor;
     QStringList pickList; // drop-down values of the cell editor
@@ -36,6 +39,7 @@ struct GridColumn {
     bool fitted = true;
 
     bool isCheckBox() const { return !checkedValue.isEmpty() || !uncheckedValue.isEmpty(); }
+    bool hasFooter() const { return footerSum || footerCount; }
 };
 
 // What an export or a copy takes from the grid: the selected rows under the

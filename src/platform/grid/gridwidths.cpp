@@ -55,7 +55,7 @@ int DataGrid::neededWidth(int field) const {
     if (c && c->button != GridColumn::Button::None)
         content += editButtonWidth();
     width = std::max(width, content);
-    if (c && c->footerSum)
+    if (c && c->hasFooter())
         width = std::max(width, cellWidth(footerText(c->field)) + 4);
     return width;
 }
@@ -195,7 +195,7 @@ void DataGrid::widenToValues() {
         return;
     for (int f = 0; f < header_->count() && f < dataSet()->fieldCount(); ++f) {
         const GridColumn* c = columnForField(f);
-        if (header_->isSectionHidden(f) || !c || !(showsWhole(f) || c->footerSum))
+        if (header_->isSectionHidden(f) || !c || !(showsWhole(f) || c->hasFooter()))
             continue;
         const int needed = smallestWidth(c, f);
         if (header_->sectionSize(f) < needed) {

@@ -26,7 +26,14 @@ Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
     lista.grilla = new platform::DataGrid(lista.caja);
     lista.grilla->setObjectName(nombre);
     lista.grilla->setDataSet(lista.datos);
-    lista.grilla->setColumns(columnas);
+    // The first column's footer counts the rows the filter row lets through.
+    QList<platform::GridColumn> conCuenta = columnas;
+    if (!conCuenta.isEmpty()) {
+        conCuenta[0].footerCount = true;
+        conCuenta[0].footerFormat = QStringLiteral("%1 filas");
+    }
+    lista.grilla->setColumns(conCuenta);
+    lista.grilla->setFooterVisible(true);
     lista.grilla->setReadOnly(true);
     lista.grilla->setFitColumnsToWidth(true);
     lista.grilla->setFilterRowVisible(true);

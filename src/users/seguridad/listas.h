@@ -14,8 +14,9 @@ class SalidaGrilla;
 namespace seguridad {
 
 // A list of the security window: a summary line over the shared grid (its
-// filter row, sorting, and the pop-up menu that copies, prints and saves it
-// in the five formats), over rows held in memory.
+// filter row, sorting, a footer that counts the rows shown, and the pop-up
+// menu that copies, prints and saves it in the five formats), over rows
+// held in memory.
 struct Lista {
     QWidget* caja = nullptr; // the summary and the grid, for a layout
     QLabel* resumen = nullptr;
