@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
@@ -107,7 +108,13 @@ Tfconciliacion::Tfconciliacion(Sesion& sesion, QWidget* owner)
     LResumen->setWordWrap(true);
     LCuentas = comun::nombrado(new QLabel(this), "LCuentas");
     LCuentas->setWordWrap(true);
-    LCuentas->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // A red that reads on the window's background, light or dark.
+    {
+        QPalette rojo = LCuentas->palette();
+        const bool oscuro = rojo.color(QPalette::Window).lightness() < 128;
+        rojo.setColor(QPalette::WindowText, oscuro ? QColor(0xff, 0x8a, 0x80) : QColor(0xa0, 0, 0));
+        LCuentas->setPalette(rojo);
+    }
     LCuentas->hide();
     LDetalle = comun::nombrado(new QLabel(this), "LDetalle");
     LDetalle->setWordWrap(true);

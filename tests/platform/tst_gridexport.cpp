@@ -122,6 +122,36 @@ private slots:
         }
     }
 
+    // A text a spreadsheet would take for a formula is written behind an
+    // apostrophe and reads back as the value; numbers stay numbers.
+    void formulasInertes_data() {
+        QTest::addColumn<int>("clase");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("texto") << int(ExportKind::Text) << "txt";
+        QTest::newRow("csv") << int(ExportKind::Csv) << "csv";
+        QTest::newRow("html") << int(ExportKind::Html) << "htm";
+        QTest::newRow("rtf") << int(ExportKind::Rtf) << "rtf";
+    }
+    void formulasInertes() {
+        QFETCH(int, clase);
+        QFETCH(QString, tipo);
+        QStandardItemModel modelo(0, 2);
+        modelo.setHorizontalHeaderLabels({"Texto", "Número"});
+        const QStringList textos{"=1+2", "+57 300", "-x", "@SUMA(A1)", "normal"};
+        for (int i = 0; i < textos.size(); ++i)
+            modelo.appendRow({new QStandardItem(textos[i]), new QStandardItem()});
+        modelo.setData(modelo.index(0, 1), -5);
+        const QString archivo = carpeta.filePath("formulas." + tipo);
+        exportToFile(ExportKind(clase), ModelExportSource(modelo, {0, 1, 2, 3, 4}, {0, 1}),
+                     archivo);
+        const QJsonArray filas = leer(tipo, archivo).at(0).toArray();
+        QStringList leidos;
+        for (int r = 1; r < filas.size(); ++r)
+            leidos << filas.at(r).toArray().at(0).toString().trimmed();
+        QCOMPARE(leidos, (QStringList{"'=1+2", "'+57 300", "'-x", "'@SUMA(A1)", "normal"}));
+        QCOMPARE(filas.at(1).toArray().at(1).toString().trimmed(), QString("-5"));
+    }
+
     void csvCitaSoloLoNecesario() {
         const QString archivo = carpeta.filePath("citas.csv");
         DataSetExportSource fuente(

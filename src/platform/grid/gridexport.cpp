@@ -140,6 +140,28 @@ ExportSource::Value ModelExportSource::value(int row, int column) const {
     return v;
 }
 
+// ---------------------------------------------------------------- inert cells
+
+namespace {
+
+// A text cell a spreadsheet would take for a formula when it opens the file
+// (its first character "=", "+", "-" or "@", or a tab or a line break before
+// one of them) is written behind an apostrophe: the cell then holds plain
+// text that still reads as the value, and nothing is calculated. Numbers
+// and dates are written as they are.
+QString inert(const ExportSource::Value& value, const QString& text) {
+    if (value.type != ExportSource::Type::Text || text.isEmpty())
+        return text;
+    static const QString peligrosos = QStringLiteral("=+-@\t\r\n");
+    return peligrosos.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
+QString cellText(const ExportSource& source, int row, int column) {
+    return inert(source.value(row, column), source.text(row, column));
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- text and CSV
 
 void writeText(const ExportSource& source, QIODevice& out) {
@@ -155,7 +177,7 @@ void writeText(const ExportSource& source, QIODevice& out) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 sink.put('\t');
-            sink.put(toAnsi(oneLine(source.text(r, c))));
+            sink.put(toAnsi(oneLine(cellText(source, r, c))));
         }
         sink.put("\r\n", 2);
     }
@@ -220,7 +242,8 @@ void writeCsv(const ExportSource& source, QIODevice& out) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 sink.put(',');
-            putCsvField(sink, source.value(r, c).text);
+            const ExportSource::Value v = source.value(r, c);
+            putCsvField(sink, inert(v, v.text));
         }
         sink.put("\r\n", 2);
     }
@@ -292,7 +315,7 @@ void writeHtml(const ExportSource& source, QIODevice& out, HtmlEncoding encoding
         for (int c = 0; c < columns; ++c) {
             const ExportSource::Value v = source.value(r, c);
             sink.put(v.type == ExportSource::Type::Number ? "<td align=\"right\">" : "<td>");
-            sink.put(htmlEscaped(source.text(r, c), encoding));
+            sink.put(htmlEscaped(inert(v, source.text(r, c)), encoding));
             sink.put("</td>");
         }
         sink.put("</tr>\r\n");
@@ -359,9 +382,10 @@ void writeRtf(const ExportSource& source, QIODevice& out) {
     for (int r = 0; r < source.rowCount(); ++r) {
         sink.put(rowHead);
         for (int c = 0; c < columns; ++c) {
-            const bool number = source.value(r, c).type == ExportSource::Type::Number;
+            const ExportSource::Value v = source.value(r, c);
+            const bool number = v.type == ExportSource::Type::Number;
             sink.put(number ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ");
-            sink.put(rtfEscaped(source.text(r, c)));
+            sink.put(rtfEscaped(inert(v, source.text(r, c))));
             sink.put("\\cell\r\n");
         }
         sink.put("\\row\r\n");

@@ -83,7 +83,10 @@ enum class ExportKind { Text, Csv, Html, Rtf, Xls };
 enum class HtmlEncoding { Ansi, Utf8 };
 
 // The writers. Each writes a title row and then the rows, columns in the
-// source's order. 8-bit formats are Windows-1252 with CR LF line ends.
+// source's order. 8-bit formats are Windows-1252 with CR LF line ends. In
+// the text, CSV, HTML and RTF files a text cell that begins with "=", "+",
+// "-" or "@" (which a spreadsheet would calculate when it opens the file)
+// is written behind an apostrophe; numbers and dates as they are.
 // Tab-separated text, one line per row.
 void writeText(const ExportSource& source, QIODevice& out);
 // RFC 4180: commas, fields with a comma, quote or line break in quotes,
