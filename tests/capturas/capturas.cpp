@@ -11,6 +11,7 @@
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
+#include "common/tablaspropias.h"
 #include "config/configuracion.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/datagrid.h"
@@ -25,6 +26,12 @@
 #include "users/accesousuario.h"
 #include "users/compusuario.h"
 #include "users/listasderechos.h"
+#include "users/seguridad/arbolopciones.h"
+#include "users/seguridad/paginamatriz.h"
+#include "users/seguridad/paginaquien.h"
+#include "users/seguridad/paginareglas.h"
+#include "users/seguridad/reglas.h"
+#include "users/seguridad/ventana.h"
 #include "users/usuarios.h"
 
 #include <QAction>
@@ -35,12 +42,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -310,6 +319,44 @@ void ayuda(Tfprincipal& principal) {
     principal.findChild<QAction*>(QStringLiteral("AcercaDe1"))->trigger();
 }
 
+// "Seguridad de accesos": who may register an invoice, a company's matrix,
+// and a rule of incompatible duties that CAJERO breaks in 001 (stored
+// first, as the administrator would have defined it).
+void seguridadDeAccesos(Tfprincipal& principal, const QString& ubicacion) {
+    {
+        const auto general = ServidorPrueba::instancia().conexionSysdba(
+            ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")),
+            QStringLiteral("capturas_reglas"));
+        const comun::TablasPropias propias(QStringLiteral("general"));
+        propias.crear(*general, propias.faltan(*general));
+        seguridad::Regla regla{
+            0,
+            QStringLiteral("Facturar y cobrar"),
+            QStringLiteral("Quien registra o anula facturas no recibe el pago"),
+            {{{QStringLiteral("FACTURACION"), 20}, {QStringLiteral("FACTURACION"), 22}},
+             {{QStringLiteral("CAJA"), 20}}}};
+        seguridad::grabarRegla(*general, regla, QStringLiteral("SYSDBA"));
+    }
+    principal.sButton6Click();
+    auto* ventana = hija<seguridad::Tfseguridad>(principal.mdiArea());
+    if (!ventana || !esperar([&] { return !ventana->LResumen->text().isEmpty(); }))
+        return;
+    ventana->parentWidget()->showMaximized();
+    const int opcion = seguridad::opcionesDe(QStringLiteral("FACTURACION"), 20).value(0);
+    for (QTreeWidgetItem* item : ventana->quien->Arbol->TreeView1->findItems(
+             QStringLiteral("Registrar"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->data(0, Qt::UserRole).toInt() == opcion)
+            ventana->quien->Arbol->TreeView1->setCurrentItem(item);
+    capturar(QStringLiteral("23-seguridad-quien-puede"));
+    ventana->Paginas->setCurrentWidget(ventana->matriz);
+    capturar(QStringLiteral("24-seguridad-matriz"));
+    ventana->Paginas->setCurrentWidget(ventana->reglas);
+    capturar(QStringLiteral("25-seguridad-reglas"));
+    ventana->Paginas->setCurrentWidget(ventana->incompatibilidades);
+    capturar(QStringLiteral("26-seguridad-incompatibilidades"));
+    ventana->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +402,8 @@ int main(int argc, char** argv) {
         for (const auto& [nombre, paso] : pasos)
             if (elegidos.isEmpty() || elegidos.contains(nombre))
                 paso(principal);
+        if (elegidos.isEmpty() || elegidos.contains(QStringLiteral("seguridad")))
+            seguridadDeAccesos(principal, ubicacion);
         principal.mdiArea()->closeAllSubWindows();
     }
     return g_fallos == 0 ? 0 : 1;

@@ -28,7 +28,7 @@ struct GridColumn {
     QString displayFormat; // "#,###.00" for numbers
     bool footerSum = false;
     // The footer counts the rows the filter lets through; footerFormat, when
-    // given, is the text with "%1" for the count ("%1 filas").
+    // given, is the text with "%1" for the count ("Filas: %1").
     bool footerCount = false;
     QString footerFormat;
     QColor footerColor;

@@ -30,7 +30,7 @@ Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
     QList<platform::GridColumn> conCuenta = columnas;
     if (!conCuenta.isEmpty()) {
         conCuenta[0].footerCount = true;
-        conCuenta[0].footerFormat = QStringLiteral("%1 filas");
+        conCuenta[0].footerFormat = QStringLiteral("Filas: %1");
     }
     lista.grilla->setColumns(conCuenta);
     lista.grilla->setFooterVisible(true);

@@ -43,10 +43,15 @@ QList<FieldDef> camposMatriz() {
     return campos;
 }
 
+// Narrow to begin with: the grid widens each to its title and values, so
+// that more modules fit on screen.
 QList<GridColumn> columnasMatriz(const QList<FieldDef>& campos) {
     QList<GridColumn> columnas;
-    for (const FieldDef& c : campos)
-        columnas.append(GridColumn{c.name});
+    for (const FieldDef& c : campos) {
+        GridColumn columna{c.name};
+        columna.width = c.name == QLatin1String("NOMBRE") ? 150 : 40;
+        columnas.append(columna);
+    }
     return columnas;
 }
 

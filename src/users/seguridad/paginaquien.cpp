@@ -113,8 +113,8 @@ PaginaQuien::PaginaQuien(QWidget* padre)
     auto* abajo = new QSplitter(Qt::Horizontal, this);
     abajo->addWidget(sinAcceso.caja);
     abajo->addWidget(cuentas_);
-    abajo->setStretchFactor(0, 3);
-    abajo->setStretchFactor(1, 2);
+    abajo->setStretchFactor(0, 1);
+    abajo->setStretchFactor(1, 1);
     auto* derecha = new QSplitter(Qt::Vertical, this);
     derecha->addWidget(resultados_);
     derecha->addWidget(abajo);
@@ -126,7 +126,8 @@ PaginaQuien::PaginaQuien(QWidget* padre)
 
     connect(Arbol, &ArbolOpciones::opcionElegida, this, [this](int opcion) {
         platform::guarded(this, [&] {
-            if (opcion >= 0 && ROpcion->isChecked())
+            // Nothing to answer from until the first read has ended.
+            if (accesos_ && opcion >= 0 && ROpcion->isChecked())
                 porOpcion(opcion);
         });
     });

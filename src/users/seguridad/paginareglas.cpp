@@ -33,6 +33,17 @@ QString ladosDe(const Regla& regla) {
     return lados.join(QStringLiteral(" / "));
 }
 
+// "1 regla", "3 reglas".
+QString cuantos(qsizetype n, const char* cosa) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(cosa)).arg(n == 1 ? "" : "s");
+}
+
+QString mayuscula(QString texto) {
+    if (!texto.isEmpty())
+        texto[0] = texto[0].toUpper();
+    return texto;
+}
+
 } // namespace
 
 PaginaReglas::PaginaReglas(Sesion& sesion, QWidget* padre)
@@ -73,10 +84,10 @@ void PaginaReglas::mostrar() {
     QList<QVariantList> filas;
     for (qsizetype r = 0; r < reglas_.size(); ++r)
         filas.append({reglas_[r].nombre, reglas_[r].descripcion, ladosDe(reglas_[r]), int(r)});
-    lista.llenar(filas, hayTablas_ ? QStringLiteral("%1 reglas. Una regla se incumple donde un "
-                                                    "usuario puede usar opciones de dos de sus "
-                                                    "lados o más en una compañía.")
-                                         .arg(reglas_.size())
+    lista.llenar(filas, hayTablas_ ? QStringLiteral("%1. Una regla se incumple donde un usuario "
+                                                    "puede usar opciones de dos de sus lados o "
+                                                    "más en una compañía.")
+                                         .arg(mayuscula(cuantos(reglas_.size(), "regla")))
                                    : QStringLiteral("Las reglas se guardan en tablas propias de "
                                                     "la consola que aún no existen en la base de "
                                                     "datos general: F4 ofrece crearlas."));
@@ -167,12 +178,12 @@ void PaginaIncompatibilidades::mostrar(const Accesos& accesos, const QList<Regla
     usuarios.llenar(comunes, reglas.isEmpty()
                                  ? QStringLiteral("No hay reglas de incompatibilidad: defínalas en "
                                                   "la página \"Reglas de incompatibilidad\".")
-                                 : QStringLiteral("%1 incumplimientos de %2 reglas.")
-                                       .arg(comunes.size())
-                                       .arg(reglas.size()));
+                                 : QStringLiteral("Incumplimientos: %1, de %2.")
+                                       .arg(cuantos(comunes.size(), "incumplimiento"))
+                                       .arg(cuantos(reglas.size(), "regla")));
     administradores.llenar(admins, QStringLiteral("Administradores (tienen todas las opciones): "
-                                                  "%1 incumplimientos.")
-                                       .arg(admins.size()));
+                                                  "%1.")
+                                       .arg(cuantos(admins.size(), "incumplimiento")));
 }
 
 } // namespace seguridad
