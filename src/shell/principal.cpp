@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -56,6 +57,34 @@ void enfocarPrimerControl(QWidget* ventana) {
         }
     ventana->setFocus();
 }
+
+// The side panel's logo, drawn at the bottom of the room it is given and
+// scaled down, never cut, when that room is short.
+class LogoPanel : public QWidget {
+public:
+    LogoPanel(QPixmap imagen, QWidget* parent)
+        : QWidget(parent)
+        , imagen_(std::move(imagen)) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return imagen_.deviceIndependentSize().toSize(); }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QSize tam =
+            imagen_.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio);
+        if (tam.height() < 24)
+            return;
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::SmoothPixmapTransform);
+        pintor.drawPixmap(QRect(QPoint((width() - tam.width()) / 2, height() - tam.height()), tam),
+                          imagen_);
+    }
+
+private:
+    QPixmap imagen_;
+};
 } // namespace
 
 Tfprincipal::Tfprincipal(QWidget* parent)
@@ -218,12 +247,11 @@ void Tfprincipal::construirPanel() {
                                  [this, accion = b.accion] { (this->*accion)(); });
         columna->addWidget(boton);
     }
-    columna->addStretch(1);
-    auto* pie = new QLabel(panel);
+    // The logo takes the room the buttons leave and shrinks with it: on a
+    // 768-pixel screen the buttons come first.
+    auto* pie = new LogoPanel(imagenes::panel(QSize(130, 90)), panel);
     pie->setObjectName(QStringLiteral("Image3"));
-    pie->setPixmap(imagenes::panel(QSize(130, 90)));
-    pie->setAlignment(Qt::AlignCenter);
-    columna->addWidget(pie);
+    columna->addWidget(pie, 1);
 }
 
 void Tfprincipal::construirMenus() {

@@ -50,14 +50,15 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
         comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
     comun::alPulsar(releer, this, [this] { SpeedButton5Click(); });
     comun::alPulsar(salir, this, [this] { close(); });
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(releer);
-    barra->addStretch(1);
-    barra->addWidget(salir);
+    // The summary and the window's keys share the top line: the pages keep
+    // the height.
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(LResumen, 1);
+    arriba->addWidget(releer);
+    arriba->addWidget(salir);
     auto* columna = new QVBoxLayout(this);
-    columna->addWidget(LResumen);
+    columna->addLayout(arriba);
     columna->addWidget(Paginas, 1);
-    columna->addLayout(barra);
 
     connect(reglas, &PaginaReglas::cambiadas, this,
             [this] { platform::guarded(this, [this] { mostrarIncompatibilidades(); }); });
