@@ -46,6 +46,35 @@ private slots:
         QVERIFY(datos.isNullAt(0, 7));
         QCOMPARE(datos.valueAt(0, 8).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     }
+
+    // Columns named alike (constants, the same column of two tables) each
+    // keep their own values, whether the fields come from the result or are
+    // declared.
+    void columnasDelMismoNombre() {
+        const QString sql =
+            QStringLiteral("select 'uno', 'dos', u.usua_cod, v.usua_cod from usuario u "
+                           "join usuario v on v.usua_cod = 'CAJERO' where u.usua_cod = 'GERENTE'");
+        Connection general(QStringLiteral("general"));
+        general.setParam("Database", ServidorPrueba::ruta(ubicacion, "general.fdb"));
+        general.setParam("User_Name", "GERENTE");
+        general.setParam("password", "gerente");
+        DataSet leidos("C", &general);
+        leidos.setCommandText(sql);
+        leidos.open();
+        QCOMPARE(leidos.fieldCount(), 4);
+        const QStringList esperados{"uno", "dos", "GERENTE", "CAJERO"};
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(leidos.textAt(0, c), esperados[c]);
+        DataSet declarados("D", &general);
+        declarados.setCommandText(sql);
+        declarados.setFields({{"CONSTANT", platform::FieldKind::String, 3},
+                              {"CONSTANT", platform::FieldKind::String, 3},
+                              {"USUA_COD", platform::FieldKind::String, 12},
+                              {"USUA_COD", platform::FieldKind::String, 12}});
+        declarados.open();
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(declarados.textAt(0, c), esperados[c]);
+    }
 };
 
 TEST_CLASS(TstLecturaExacta)

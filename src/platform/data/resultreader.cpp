@@ -42,6 +42,16 @@ FieldKind kindOf(int metaType, int sqlType) {
            : sqlType == kSqlBlob ? FieldKind::Memo
                                  : FieldKind::String;
 }
+
+// The first field of that name no column has taken yet, -1 when none.
+int freeFieldNamed(const QList<FieldDef>& fields, std::vector<bool>& taken, const QString& name) {
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (!taken[size_t(i)] && fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            taken[size_t(i)] = true;
+            return int(i);
+        }
+    return -1;
+}
 } // namespace
 
 QList<FieldDef> fieldsOfRecord(const QSqlRecord& record) {
@@ -170,8 +180,12 @@ ResultReader::ResultReader(QSqlQuery& query, const QList<FieldDef>& declared)
     plan.target.assign(record.count(), -1);
     plan.padded.assign(record.count(), false);
     plan.scale.assign(record.count(), 0);
+    std::vector<bool> taken(fields_.size(), false);
     for (int i = 0; i < record.count(); ++i) {
-        plan.target[i] = fieldIndexOf(fields_, record.fieldName(i));
+        // A query may name two columns alike (two constants, the same column
+        // of two tables): each goes to a field of its own.
+        plan.target[i] =
+            declared.isEmpty() ? i : freeFieldNamed(fields_, taken, record.fieldName(i));
         const QSqlField column = record.field(i);
         const int sqlType = column.typeID() & ~1;
         plan.padded[i] = sqlType == kSqlText;
