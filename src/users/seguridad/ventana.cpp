@@ -100,7 +100,7 @@ void Tfseguridad::leer() {
     comun::mostrarPanel(Panel3, true);
     Accesos general;
     try {
-        general = leerGeneral(sesion_.orvilex);
+        general = leerGeneral(sesion_.orvilex, sesion_.usuario_actual);
     } catch (...) {
         comun::mostrarPanel(Panel3, false);
         throw;
