@@ -67,8 +67,9 @@ struct Editor {
             cajero.append({o.modulo, o.numero, n % 3 == 0});
             otro.append({o.modulo, o.numero, n % 3 == 0 || n % 5 == 0});
         }
-        usuarios::grabarDerechos(sesion.ConMantenim, QStringLiteral("CAJERO"), cajero);
-        usuarios::grabarDerechos(sesion.ConMantenim, QStringLiteral("CAJERO2"), otro);
+        const bitacora::Autor autor = bitacora::autorDe(sesion, QStringLiteral("001"));
+        usuarios::grabarDerechos(sesion.ConMantenim, autor, QStringLiteral("CAJERO"), cajero);
+        usuarios::grabarDerechos(sesion.ConMantenim, autor, QStringLiteral("CAJERO2"), otro);
     }
     std::unique_ptr<Tfaccesousuario> abrir() {
         auto w = std::make_unique<Tfaccesousuario>(sesion, nullptr, QStringLiteral("CAJERO"),
@@ -135,9 +136,12 @@ void grabar() {
     for (const catalogo::Opcion& o : catalogo::opciones())
         derechos.append({o.modulo, o.numero, ++n % 3 == 0});
     // Each save replaces the rows of the one before.
-    usuarios::grabarDerechos(conexion, QStringLiteral("CAJERO"), derechos);
-    const double propio = medicion::medianaMs(
-        kVeces, [&] { usuarios::grabarDerechos(conexion, QStringLiteral("CAJERO"), derechos, 1); });
+    const bitacora::Autor autor{QStringLiteral("SYSDBA"), QStringLiteral("bench"),
+                                QStringLiteral("001")};
+    usuarios::grabarDerechos(conexion, autor, QStringLiteral("CAJERO"), derechos);
+    const double propio = medicion::medianaMs(kVeces, [&] {
+        usuarios::grabarDerechos(conexion, autor, QStringLiteral("CAJERO"), derechos, 1);
+    });
     const double porFila = medicion::medianaMs(
         tabla::reducido() ? 3 : 5, [&] { porFilaConfirmada(conexion.database(), derechos); });
     const double preparada = medicion::medianaMs(

@@ -16,7 +16,8 @@ namespace comun {
 
 class TablasPropias {
 public:
-    // The tables of one kind of database: "general" (db/mant_general.sql).
+    // The tables of one kind of database: "general" (db/mant_general.sql) or
+    // "compania" (db/mant_compania.sql, in each company database).
     explicit TablasPropias(const QString& base);
 
     QStringList tablas() const;

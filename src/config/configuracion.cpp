@@ -63,6 +63,9 @@ Tfconfiguracion::Tfconfiguracion(Sesion& sesion, QWidget* owner)
                             {"CONF_AYUDA", FieldKind::String, 250, false, "Ayuda"}},
                            this);
     Cconfigura->setUpdateTable(QStringLiteral("CONFIGURACION"));
+    // The values and their rows of the change log go in one transaction.
+    bitacora::anotarAlAplicar(*Cconfigura, bitacora::autorDe(sesion_, sesion_.compania_actual),
+                              config::entradasConfiguracion);
     const Fuente busqueda{QStringLiteral("QBuscar"), &p.ConMantenim, {}, {}};
     CBuscar = p.cliente(busqueda, QStringLiteral("CBuscar"),
                         {{"CONF_MODULO", FieldKind::String, 20, true, "Módulo"},

@@ -226,4 +226,31 @@ QVariantList parametrosBuscarPropiedad(const QString& texto) {
     return {QLatin1Char('%') + texto + QLatin1Char('%')};
 }
 
+QList<bitacora::Entrada> entradasConfiguracion(const platform::DataSet& datos,
+                                               const QList<platform::RowChange>& cambios) {
+    const int valor = datos.fieldIndex(QStringLiteral("CONF_VALOR"));
+    const QStringList clave{QStringLiteral("CONF_MODULO"), QStringLiteral("CONF_CATEGORIA"),
+                            QStringLiteral("CONF_PROPIEDAD")};
+    QList<bitacora::Entrada> entradas;
+    for (const platform::RowChange& c : cambios) {
+        const QVariantList& fila =
+            c.kind == platform::RowChange::Kind::Deleted ? c.before : c.after;
+        QStringList partes;
+        for (const QString& campo : clave)
+            partes << fila.value(datos.fieldIndex(campo)).toString().trimmed();
+        const QVariant antes = c.before.value(valor);
+        const QVariant despues = c.after.value(valor);
+        if (antes == despues && antes.isNull() == despues.isNull())
+            continue;
+        const bool oculto = bitacora::esClave(partes.last());
+        entradas.append({QStringLiteral("Configuración"),
+                         {},
+                         partes.join(QStringLiteral(" / ")),
+                         oculto ? bitacora::valorOculto(antes, false) : antes.toString(),
+                         oculto ? bitacora::valorOculto(despues, true) : despues.toString(),
+                         {}});
+    }
+    return entradas;
+}
+
 } // namespace config

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/bitacora.h"
 #include "platform/grid/datagrid.h"
 
 #include <QColor>
@@ -74,5 +75,11 @@ QList<ModuloConfig> arbolConfiguracion(const platform::DataSet& filas);
 // without regard to case. The text is bound, never pasted into the SQL.
 QString sqlBuscarPropiedad();
 QVariantList parametrosBuscarPropiedad(const QString& texto);
+
+// The rows of the change log of the values a data set of CONFIGURACION
+// changed: kind "Configuración", the parameter as "MODULE / CATEGORY /
+// PROPERTY", its value before and after (a password's never shown).
+QList<bitacora::Entrada> entradasConfiguracion(const platform::DataSet& datos,
+                                               const QList<platform::RowChange>& cambios);
 
 } // namespace config

@@ -1,5 +1,6 @@
 #include "users/accesousuario.h"
 
+#include "common/bitacora.h"
 #include "common/controles.h"
 #include "common/teclas.h"
 #include "platform/data/connection.h"
@@ -12,6 +13,7 @@
 #include "users/controles.h"
 #include "users/listasderechos.h"
 #include "users/operaciones.h"
+#include "users/registro.h"
 #include "users/reporteaccesos.h"
 #include "users/seguridad/reglas.h"
 
@@ -147,6 +149,9 @@ Tfaccesousuario::Tfaccesousuario(Sesion& sesion, QWidget* owner, const QString& 
                           this);
     CUser =
         p.cliente(usuarios::TUser(cia), QStringLiteral("CUser"), camposUsuarioCompania(true), this);
+    // The profile and its rows of the change log go in one transaction.
+    bitacora::anotarAlAplicar(*CUser, bitacora::autorDe(sesion_, compania_),
+                              registro::entradasPerfil);
     CUsua = p.cliente(usuarios::TUser(cia), QStringLiteral("CUsua"), camposUsuarioCompania(false),
                       this);
     CUsua->onCalcFields = [this](DataSet& d) {
@@ -547,8 +552,8 @@ void Tfaccesousuario::SpeedButton1Click() {
     for (const QTreeWidgetItem* nodo : nodos_)
         derechos.append({nodo->data(0, RolModulo).toString(), nodo->data(0, RolNumero).toInt(),
                          concedida(nodo)});
-    const usuarios::Escritura escrita =
-        usuarios::grabarDerechos(*conexion_, usuario_, derechos, sucursal);
+    const usuarios::Escritura escrita = usuarios::grabarDerechos(
+        *conexion_, bitacora::autorDe(sesion_, compania_), usuario_, derechos, sucursal);
     if (!escrita.hecha) {
         // Nothing of the rights was written; the window stays as it was.
         if (conPerfil_)
@@ -604,7 +609,8 @@ void Tfaccesousuario::SpeedButton2Click() {
                                        "copian. Elija otro usuario."));
         return;
     }
-    const usuarios::Escritura copia = usuarios::copiarDerechos(*conexion_, usuario_, destino);
+    const usuarios::Escritura copia = usuarios::copiarDerechos(
+        *conexion_, bitacora::autorDe(sesion_, compania_), usuario_, destino);
     if (!copia.hecha) {
         sesion_.anotarError(copia.mensaje);
         dialogos.error(this, copia.mensaje);

@@ -3,6 +3,7 @@
 #include "platform/data/dberror.h"
 #include "session/sesion.h"
 #include "users/operaciones.h"
+#include "users/registro.h"
 
 #include <QSqlQuery>
 
@@ -12,8 +13,13 @@ namespace usuarios {
 
 namespace {
 
+// Each step writes its rows of the change log in its own transaction.
 void borrarEnCompania(Sesion& sesion, const QString& codigo) {
     enUnaTransaccion(sesion.ConMantenim, QString(), [&](QSqlDatabase& db) {
+        const QList<bitacora::Entrada> entradas =
+            bitacora::activa(db) ? registro::entradasBorradoEnCompania(
+                                       db, codigo, QStringLiteral("con el usuario"), true)
+                                 : QList<bitacora::Entrada>();
         QSqlQuery consulta(db);
         correr(consulta,
                QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,
@@ -21,15 +27,20 @@ void borrarEnCompania(Sesion& sesion, const QString& codigo) {
         correr(consulta,
                QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
                {codigo});
+        bitacora::anotar(db, bitacora::autorDe(sesion, sesion.compania_actual), entradas);
     });
 }
 
 void borrarEnGeneral(Sesion& sesion, const QString& codigo) {
     enUnaTransaccion(sesion.orvilex, QString(), [&](QSqlDatabase& db) {
+        const QList<bitacora::Entrada> entradas =
+            bitacora::activa(db) ? registro::entradasBorradoEnGeneral(db, codigo)
+                                 : QList<bitacora::Entrada>();
         QSqlQuery consulta(db);
         correr(consulta, QStringLiteral("delete from compania_usuario where usua_cod = ?"),
                {codigo});
         correr(consulta, QStringLiteral("delete from usuario where usua_cod = ?"), {codigo});
+        bitacora::anotar(db, bitacora::autorDe(sesion), entradas);
     });
 }
 

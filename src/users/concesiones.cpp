@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "session/sesion.h"
 #include "users/operaciones.h"
+#include "users/registro.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -65,8 +66,10 @@ int contar(QSqlQuery& consulta, const QString& sql, const QVariantList& valores)
     return consulta.next() ? consulta.value(0).toInt() : 0;
 }
 
-// The user's row in the company, created when missing.
-void crearFila(Connection& compania, const QString& usuario, const QDate& hoy) {
+// The user's row in the company, created when missing. Each write goes
+// with its row of the change log, in its transaction.
+void crearFila(Connection& compania, const bitacora::Autor& autor, const QString& usuario,
+               const QDate& hoy) {
     enUnaTransaccion(compania, QString(), [&](QSqlDatabase& db) {
         QSqlQuery consulta(db);
         if (contar(consulta,
@@ -79,20 +82,28 @@ void crearFila(Connection& compania, const QString& usuario, const QDate& hoy) {
                QStringLiteral("insert into usuario (user_cod, user_anocnt, user_percnt, sucu_id) "
                               "values (?, ?, ?, 0)"),
                {usuario, inicio.anio, inicio.periodo});
+        bitacora::anotar(
+            db, autor,
+            {registro::entradaFilaCreada(usuario, QStringLiteral("al dar acceso"), inicio, 0)});
     });
 }
 
-void borrarFila(Connection& compania, const QString& usuario) {
+void borrarFila(Connection& compania, const bitacora::Autor& autor, const QString& usuario) {
     enUnaTransaccion(compania, QString(), [&](QSqlDatabase& db) {
+        const QList<bitacora::Entrada> entradas =
+            bitacora::activa(db) ? registro::entradasBorradoEnCompania(
+                                       db, usuario, QStringLiteral("al quitar el acceso"), false)
+                                 : QList<bitacora::Entrada>();
         QSqlQuery consulta(db);
         correr(consulta,
                QStringLiteral("delete from usuario where user_cod = ") + kCodigoEnCompania,
                {usuario});
+        bitacora::anotar(db, autor, entradas);
     });
 }
 
-void escribirConcesion(Connection& general, const QString& cia, const QString& usuario,
-                       bool acceso) {
+void escribirConcesion(Connection& general, const bitacora::Autor& autor, const QString& cia,
+                       const QString& usuario, bool acceso) {
     enUnaTransaccion(general, QString(), [&](QSqlDatabase& db) {
         QSqlQuery consulta(db);
         const QVariantList clave{cia, usuario};
@@ -100,16 +111,18 @@ void escribirConcesion(Connection& general, const QString& cia, const QString& u
                                 QStringLiteral("select count(*) from compania_usuario where "
                                                "comp_cod = ? and usua_cod = ?"),
                                 clave) > 0;
-        if (acceso && !hay)
-            correr(
-                consulta,
-                QStringLiteral("insert into compania_usuario (comp_cod, usua_cod) values (?, ?)"),
-                clave);
-        else if (!acceso && hay)
-            correr(
-                consulta,
-                QStringLiteral("delete from compania_usuario where comp_cod = ? and usua_cod = ?"),
-                clave);
+        if (acceso == hay)
+            return;
+        correr(consulta,
+               acceso ? QStringLiteral("insert into compania_usuario (comp_cod, usua_cod) values "
+                                       "(?, ?)")
+                      : QStringLiteral("delete from compania_usuario where comp_cod = ? and "
+                                       "usua_cod = ?"),
+               clave);
+        bitacora::anotar(db, autor,
+                         {registro::entradaAcceso(usuario, cia, acceso,
+                                                  acceso ? QStringLiteral("otorgado")
+                                                         : QStringLiteral("retirado"))});
     });
 }
 
@@ -125,10 +138,10 @@ ResultadoCompania otorgar(Sesion& sesion, const QString& usuario, const QString&
     bool filaCreada = false;
     try {
         estado(QStringLiteral("Creando usuario en la compañía ") + cia + QStringLiteral("..."));
-        crearFila(*sesion.conexionCompania(cia), usuario, hoy);
+        crearFila(*sesion.conexionCompania(cia), bitacora::autorDe(sesion, cia), usuario, hoy);
         filaCreada = true;
         estado(QStringLiteral("Creando usuario en la BD general ..."));
-        escribirConcesion(sesion.orvilex, cia, usuario, true);
+        escribirConcesion(sesion.orvilex, bitacora::autorDe(sesion), cia, usuario, true);
         r.hecho = true;
     } catch (const DbError& error) {
         sesion.anotarError(error.text());
@@ -163,11 +176,11 @@ ResultadoCompania retirar(Sesion& sesion, const QString& usuario, const QString&
                           .arg(cia, motivo(error));
         }
         if (conexion) {
-            borrarFila(*conexion, usuario);
+            borrarFila(*conexion, bitacora::autorDe(sesion, cia), usuario);
             filaBorrada = true;
         }
         estado(QStringLiteral("Quitando el acceso en la BD general..."));
-        escribirConcesion(sesion.orvilex, cia, usuario, false);
+        escribirConcesion(sesion.orvilex, bitacora::autorDe(sesion), cia, usuario, false);
         r.hecho = true;
     } catch (const DbError& error) {
         sesion.anotarError(error.text());

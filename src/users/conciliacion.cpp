@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "session/sesion.h"
 #include "users/operaciones.h"
+#include "users/registro.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -54,32 +55,41 @@ const QString kContinuar = QStringLiteral("\n¿Desea continuar?");
 
 // ---------------------------------------------------------------- reading
 
-namespace {
-
-void leerCuentas(Connection& general, Inventario& inventario) {
+CuentasServidor leerCuentasServidor(Connection& general, const QString& usuarioActual) {
+    CuentasServidor cuentas;
     try {
-        const auto cuentas = leer(general, QStringLiteral("select sec$user_name from sec$users"));
-        for (int r = 0; r < cuentas->rowCount(); ++r)
-            inventario.cuentas.insert(cuentas->textAt(r, 0).trimmed());
+        const auto filas = leer(general, QStringLiteral("select sec$user_name from sec$users"));
+        for (int r = 0; r < filas->rowCount(); ++r)
+            cuentas.nombres.insert(filas->textAt(r, 0).trimmed());
     } catch (const DbError& error) {
-        inventario.sinCuentas =
+        cuentas.motivo =
             QStringLiteral("No se pudieron leer las cuentas del servidor: ") + error.text();
-        return;
+        return cuentas;
     }
     // Someone who is not the server's administrator sees only his own account.
-    const bool todas = esAdministradorServidor(inventario.usuarioActual) ||
-                       std::any_of(inventario.cuentas.cbegin(), inventario.cuentas.cend(),
-                                   [&](const QString& c) { return c != inventario.usuarioActual; });
+    const bool todas = esAdministradorServidor(usuarioActual) ||
+                       std::any_of(cuentas.nombres.cbegin(), cuentas.nombres.cend(),
+                                   [&](const QString& c) { return c != usuarioActual; });
     if (!todas) {
-        inventario.cuentas.clear();
-        inventario.sinCuentas =
+        cuentas.nombres.clear();
+        cuentas.motivo =
             QStringLiteral("El usuario %1 no es administrador del servidor y no puede leer sus "
                            "cuentas: no se revisaron las cuentas del servidor. Se muestra lo "
                            "demás.")
-                .arg(inventario.usuarioActual);
-        return;
+                .arg(usuarioActual);
+        return cuentas;
     }
-    inventario.cuentasLeidas = true;
+    cuentas.leidas = true;
+    return cuentas;
+}
+
+namespace {
+
+void leerCuentas(Connection& general, Inventario& inventario) {
+    CuentasServidor cuentas = leerCuentasServidor(general, inventario.usuarioActual);
+    inventario.cuentasLeidas = cuentas.leidas;
+    inventario.sinCuentas = cuentas.motivo;
+    inventario.cuentas = std::move(cuentas.nombres);
 }
 
 void leerGeneral(Connection& general, Inventario& inventario) {
@@ -406,7 +416,7 @@ QString claveInicial() {
     return clave;
 }
 
-QList<Resultado> crearCuentas(const Sesion& sesion, const QStringList& codigos) {
+QList<Resultado> crearCuentas(Sesion& sesion, const QStringList& codigos) {
     QList<Resultado> resultados;
     for (const QString& codigo : codigos) {
         Resultado r{codigo, {}, false, {}, {}};
@@ -522,11 +532,22 @@ void fallar(Sesion& sesion, const QList<Resultado*>& filas, const QString& texto
     }
 }
 
+// A change of the user of a row in a company's transaction: its statements
+// go through `consulta`, its rows of the change log into `entradas`.
+struct Cambio {
+    QSqlDatabase& db;
+    QSqlQuery& consulta;
+    bool anotar; // the company's database keeps a change log
+    QList<bitacora::Entrada>& entradas;
+};
+using Cambiar = std::function<void(Cambio&, Resultado&)>;
+
 // Runs the changes of one company in one transaction of a connection of its
-// own. `cambiar` fills the texts of the rows it handles; if anything fails,
+// own, with their rows of the change log. `cambiar` fills the texts of the
+// rows it handles; if anything fails,
 // every one of them says that nothing was changed there.
 void enCompania(Sesion& sesion, const QString& compania, const QList<Resultado*>& filas,
-                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
+                const Cambiar& cambiar) {
     if (filas.isEmpty())
         return;
     std::unique_ptr<Connection> conexion;
@@ -542,8 +563,11 @@ void enCompania(Sesion& sesion, const QString& compania, const QList<Resultado*>
                          QStringLiteral("No se cambió nada en la compañía %1: ").arg(compania),
                          [&](QSqlDatabase& db) {
                              QSqlQuery consulta(db);
+                             QList<bitacora::Entrada> entradas;
+                             Cambio cambio{db, consulta, bitacora::activa(db), entradas};
                              for (Resultado* r : filas)
-                                 cambiar(consulta, *r);
+                                 cambiar(cambio, *r);
+                             bitacora::anotar(db, bitacora::autorDe(sesion, compania), entradas);
                          });
     } catch (const DbError& error) {
         fallar(sesion, filas, error.text());
@@ -555,8 +579,7 @@ void enCompania(Sesion& sesion, const QString& compania, const QList<Resultado*>
 // `concedida` are changed by `cambiar` in the company's one transaction,
 // the others say `siNo`.
 QList<Resultado> enCadaCompania(Sesion& sesion, const QList<UsuarioEnCompania>& lista,
-                                bool concedida, const QString& siNo,
-                                const std::function<void(QSqlQuery&, Resultado&)>& cambiar) {
+                                bool concedida, const QString& siNo, const Cambiar& cambiar) {
     QList<Resultado> resultados;
     const QMap<QString, QStringList> grupos = porCompania(lista);
     for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
@@ -624,18 +647,21 @@ QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>
     const PeriodoInicial inicio = periodoInicial(hoy);
     return enCadaCompania(
         sesion, lista, true, QStringLiteral("No se creó: ya no tiene acceso a la compañía"),
-        [&](QSqlQuery& consulta, Resultado& r) {
-            if (contar(consulta,
+        [&](Cambio& cambio, Resultado& r) {
+            r.hecho = false;
+            if (contar(cambio.consulta,
                        QStringLiteral("select count(*) from usuario where user_cod = ") +
                            kCodigoEnCompania,
                        {r.codigo}) > 0) {
                 r.texto = QStringLiteral("Ya tenía su usuario en la compañía: no se cambió");
                 return;
             }
-            correr(consulta,
+            correr(cambio.consulta,
                    QStringLiteral("insert into usuario (user_cod, user_anocnt, user_percnt, "
                                   "sucu_id) values (?, ?, ?, 0)"),
                    {r.codigo, inicio.anio, inicio.periodo});
+            cambio.entradas << registro::entradaFilaCreada(
+                r.codigo, QStringLiteral("por la conciliación"), inicio, 0);
             r.hecho = true;
             r.texto = QStringLiteral("Usuario creado en la compañía");
         });
@@ -644,7 +670,11 @@ QList<Resultado> crearEnCompanias(Sesion& sesion, const QList<UsuarioEnCompania>
 QList<Resultado> quitarDeCompanias(Sesion& sesion, const QList<UsuarioEnCompania>& lista) {
     return enCadaCompania(
         sesion, lista, false, QStringLiteral("No se borró: ahora tiene acceso a la compañía"),
-        [](QSqlQuery& consulta, Resultado& r) {
+        [](Cambio& cambio, Resultado& r) {
+            if (cambio.anotar)
+                cambio.entradas << registro::entradasBorradoEnCompania(
+                    cambio.db, r.codigo, QStringLiteral("por la conciliación"), true);
+            QSqlQuery& consulta = cambio.consulta;
             const int derechos = borrar(
                 consulta,
                 QStringLiteral("delete from acceso_usuario where user_cod = ") + kCodigoEnCompania,

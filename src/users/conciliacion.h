@@ -9,6 +9,9 @@
 #include <functional>
 
 class Sesion;
+namespace platform {
+class Connection;
+}
 
 // Users and server accounts kept in step. A user of the suite lives in four
 // places (the server's accounts, the general USUARIO and COMPANIA_USUARIO,
@@ -18,6 +21,15 @@ class Sesion;
 namespace usuarios {
 
 // ---------------------------------------------------------------- what is read
+
+// The server's accounts, as the logged-in user may see them: a user who is
+// not the server's administrator sees only his own, and then none are told.
+struct CuentasServidor {
+    bool leidas = false;
+    QString motivo;        // why they could not be read
+    QSet<QString> nombres; // as the server keeps them (upper case)
+};
+CuentasServidor leerCuentasServidor(platform::Connection& general, const QString& usuarioActual);
 
 struct UsuarioSuite {
     QString codigo;
@@ -113,7 +125,7 @@ QString claveInicial();
 
 // Creates the server account of each code (the code in upper case, as the
 // server keeps it) with its own initial password.
-QList<Resultado> crearCuentas(const Sesion& sesion, const QStringList& codigos);
+QList<Resultado> crearCuentas(Sesion& sesion, const QStringList& codigos);
 
 // Why an account may never be deleted here (the server's administrator,
 // the logged-in user); empty when it may.

@@ -1,7 +1,10 @@
 #include "users/cuentas.h"
 
+#include "common/bitacora.h"
+#include "platform/data/dberror.h"
 #include "platform/secret.h"
 #include "session/sesion.h"
+#include "users/registro.h"
 
 #include <QMap>
 
@@ -174,8 +177,28 @@ QString mensajeSinCliente() {
         .arg(ServerUsers::libraryName());
 }
 
-RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
-                               const QString& codigo, const QString& clave) {
+namespace {
+
+// The server's answer in the change log of the general database.
+void anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaCuenta& respuesta) {
+    const QString que = operacion == OperacionCuenta::Crear    ? QStringLiteral("crear")
+                        : operacion == OperacionCuenta::Borrar ? QStringLiteral("borrar")
+                                                               : QStringLiteral("cambiar la clave");
+    const QString resultado = respuesta.hecha ? QStringLiteral("hecho")
+                                              : QStringLiteral("rechazado: ") + respuesta.mensaje;
+    try {
+        bitacora::anotarAparte(sesion.orvilex, bitacora::autorDe(sesion),
+                               {{registro::kCuenta, respuesta.cuenta, que, {}, resultado, {}}});
+    } catch (const platform::DbError& error) {
+        sesion.anotarError(QStringLiteral("No se anotó en la bitácora la cuenta %1 (%2: %3): %4")
+                               .arg(respuesta.cuenta, que, resultado, error.text()));
+    }
+}
+
+} // namespace
+
+RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const QString& codigo,
+                               const QString& clave) {
     RespuestaCuenta respuesta;
     const NombreCuenta cuenta = nombreCuenta(codigo);
     if (!cuenta.valido()) {
@@ -206,6 +229,7 @@ RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
     respuesta.noExiste = resultado.failed && resultado.code == kNoExiste;
     respuesta.sinConexion = resultado.failed && sinConexion(resultado);
     respuesta.mensaje = mensajeCuenta(operacion, resultado);
+    anotarCuenta(sesion, operacion, respuesta);
     return respuesta;
 }
 

@@ -51,8 +51,11 @@ struct RespuestaCuenta {
 
 // Creates, deletes or changes the password of the server account of the
 // user `codigo` on the server of the login, as the logged-in administrator.
-// `clave` is the account's password (not used for a deletion).
-RespuestaCuenta cuentaServidor(const Sesion& sesion, OperacionCuenta operacion,
-                               const QString& codigo, const QString& clave = {});
+// `clave` is the account's password (not used for a deletion). What the
+// server answered, done or refused, goes to the change log of the general
+// database right after (never the password); a log that cannot be written
+// is noted in the error log.
+RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const QString& codigo,
+                               const QString& clave = {});
 
 } // namespace usuarios

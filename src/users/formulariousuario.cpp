@@ -1,9 +1,11 @@
 #include "users/formulariousuario.h"
 
+#include "common/bitacora.h"
 #include "common/controles.h"
 #include "common/teclas.h"
 #include "platform/data/dataset.h"
 #include "users/controles.h"
+#include "users/registro.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,6 +21,8 @@ FormularioUsuario::FormularioUsuario(Sesion& sesion, QWidget* owner, const QStri
     setObjectName(nombre);
     setWindowTitle(titulo);
     CUsuario = usuarios::usuariosGenerales(sesion_, this, QStringLiteral("CUsuario"));
+    // The user's row and its row of the change log go in one transaction.
+    bitacora::anotarAlAplicar(*CUsuario, bitacora::autorDe(sesion_), registro::entradasUsuarios);
     DBEdit1 = comun::nombrado(new QLineEdit(this), "DBEdit1");
     DBEdit2 = comun::nombrado(new QLineEdit(this), "DBEdit2");
     DBCheckBox1 = comun::nombrado(new QCheckBox(textoAdministrador, this), "DBCheckBox1");

@@ -5,6 +5,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/transaction.h"
 #include "session/sesion.h"
+#include "users/registro.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -137,7 +138,7 @@ Escritura escribir(Connection& conexion, const QString& siFalla,
 }
 } // namespace
 
-Escritura grabarDerechos(Connection& compania, const QString& usuario,
+Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, const QString& usuario,
                          const QList<Derecho>& derechos, std::optional<int> sucursal) {
     const QString siFalla =
         QStringLiteral("No se grabaron los accesos del usuario %1; se conservan los que tenía "
@@ -145,21 +146,37 @@ Escritura grabarDerechos(Connection& compania, const QString& usuario,
             .arg(usuario);
     return escribir(compania, siFalla, [&](QSqlDatabase& db) {
         QSqlQuery consulta(db);
-        if (sucursal)
+        // What the log needs is read only where there is a log.
+        const bool anotar = bitacora::activa(db);
+        QList<bitacora::Entrada> entradas;
+        const QList<Derecho> antes = anotar ? registro::derechosEn(db, usuario) : QList<Derecho>();
+        if (sucursal) {
+            if (anotar)
+                entradas << registro::entradaSucursal(db, usuario, *sucursal);
             correr(consulta, QStringLiteral("update usuario set sucu_id = ? where user_cod = ?"),
                    {*sucursal, usuario});
+        }
         correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"),
                {usuario});
         insertarDerechos(db, usuario, empaquetar(derechos));
+        if (!anotar)
+            return;
+        if (const auto cambio =
+                registro::entradaDerechos(usuario, QStringLiteral("grabados"), antes, derechos))
+            entradas << *cambio;
+        bitacora::anotar(db, autor, entradas);
     });
 }
 
-Escritura copiarDerechos(Connection& compania, const QString& origen, const QString& destino) {
+Escritura copiarDerechos(Connection& compania, const bitacora::Autor& autor, const QString& origen,
+                         const QString& destino) {
     const QString siFalla =
         QStringLiteral("No se copiaron los accesos a %1; se conservan los que tenía guardados. ")
             .arg(destino);
     return escribir(compania, siFalla, [&](QSqlDatabase& db) {
         QSqlQuery consulta(db);
+        const bool anotar = bitacora::activa(db);
+        const QList<Derecho> antes = anotar ? registro::derechosEn(db, destino) : QList<Derecho>();
         correr(consulta, QStringLiteral("DELETE FROM ACCESO_USUARIO WHERE USER_COD = ?"),
                {destino});
         correr(consulta,
@@ -167,6 +184,12 @@ Escritura copiarDerechos(Connection& compania, const QString& origen, const QStr
                               "ACUS_SI) SELECT CAST(? AS VARCHAR(8)), ACUS_MODULO, ACUS_OPCION, "
                               "ACUS_SI FROM ACCESO_USUARIO WHERE USER_COD = ?"),
                {destino, origen});
+        if (!anotar)
+            return;
+        if (const auto cambio =
+                registro::entradaDerechos(destino, QStringLiteral("copiados de ") + origen, antes,
+                                          registro::derechosEn(db, origen)))
+            bitacora::anotar(db, autor, {*cambio});
     });
 }
 

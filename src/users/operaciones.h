@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/bitacora.h"
 #include "users/cuentas.h"
 
 #include <QDate>
@@ -67,16 +68,18 @@ struct Escritura {
 };
 
 // Rewrites the user's rights (one row per entry) and, when given, its
-// branch, in ONE transaction: when it fails nothing changes, and the
-// message says that the stored rights were kept.
-Escritura grabarDerechos(platform::Connection& compania, const QString& usuario,
-                         const QList<Derecho>& derechos,
+// branch, in ONE transaction with their row of the change log (the options
+// granted and revoked, the branch before and after), written as `autor`:
+// when it fails nothing changes, and the message says that the stored
+// rights were kept.
+Escritura grabarDerechos(platform::Connection& compania, const bitacora::Autor& autor,
+                         const QString& usuario, const QList<Derecho>& derechos,
                          std::optional<int> sucursal = std::nullopt);
 
 // Replaces the destination's rights with the stored rights of `origen`, in
-// ONE transaction.
-Escritura copiarDerechos(platform::Connection& compania, const QString& origen,
-                         const QString& destino);
+// ONE transaction with its row of the change log.
+Escritura copiarDerechos(platform::Connection& compania, const bitacora::Autor& autor,
+                         const QString& origen, const QString& destino);
 
 // ---------------------------------------------------------------- companies
 

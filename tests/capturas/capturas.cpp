@@ -11,6 +11,7 @@
 #include "access/companias.h"
 #include "access/ctrlacceso.h"
 #include "audit/auditoria.h"
+#include "common/bitacora.h"
 #include "common/tablaspropias.h"
 #include "config/configuracion.h"
 #include "platform/data/dataset.h"
@@ -27,6 +28,8 @@
 #include "users/compusuario.h"
 #include "users/listasderechos.h"
 #include "users/seguridad/arbolopciones.h"
+#include "users/seguridad/paginabitacora.h"
+#include "users/seguridad/paginafirmas.h"
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
@@ -357,6 +360,78 @@ void seguridadDeAccesos(Tfprincipal& principal, const QString& ubicacion) {
     ventana->close();
 }
 
+// "Bitácora de cambios" with a few changes logged as the console writes
+// them, then "Revisión de accesos": a review signed, and CAJERO made an
+// administrator with isql afterwards, which no row of the log explains.
+void bitacoraYRevision(Tfprincipal& principal, const QString& ubicacion) {
+    const QList<bitacora::Entrada> general{
+        {QStringLiteral("Usuario nuevo"),
+         QStringLiteral("AUXCONT"),
+         QStringLiteral("AUXCONT"),
+         {},
+         QStringLiteral("Auxiliar contable de la sede norte"),
+         {}},
+        {QStringLiteral("Acceso a compañía"), QStringLiteral("AUXCONT"), QStringLiteral("otorgado"),
+         QStringLiteral("sin acceso"), QStringLiteral("con acceso"), QStringLiteral("001")},
+        {QStringLiteral("Cuenta del servidor"),
+         QStringLiteral("AUXCONT"),
+         QStringLiteral("crear"),
+         {},
+         QStringLiteral("hecho"),
+         {}}};
+    const QList<bitacora::Entrada> compania{
+        {QStringLiteral("Usuario en compañía"),
+         QStringLiteral("AUXCONT"),
+         QStringLiteral("creado al dar acceso"),
+         {},
+         QStringLiteral("año 2026, periodo 3, sucursal 0"),
+         {}},
+        {QStringLiteral("Derechos"),
+         QStringLiteral("AUXCONT"),
+         QStringLiteral("grabados"),
+         QStringLiteral("0 concedidas"),
+         QStringLiteral("14 concedidas; concede CONTABILIDAD 1-12 · BANCOS 3, 7"),
+         {}},
+        {QStringLiteral("Derechos"),
+         QStringLiteral("CAJERO"),
+         QStringLiteral("grabados"),
+         QStringLiteral("31 concedidas"),
+         QStringLiteral("30 concedidas; retira FACTURACION 22"),
+         {}}};
+    for (const bool esGeneral : {true, false}) {
+        const auto conexion = ServidorPrueba::instancia().conexionSysdba(
+            ServidorPrueba::ruta(ubicacion, esGeneral ? QStringLiteral("general.fdb")
+                                                      : QStringLiteral("001/contabil.fdb")),
+            QStringLiteral("capturas_bitacora"));
+        const comun::TablasPropias propias(esGeneral ? QStringLiteral("general")
+                                                     : QStringLiteral("compania"));
+        propias.crear(*conexion, propias.faltan(*conexion));
+        bitacora::anotarAparte(*conexion,
+                               {QStringLiteral("SYSDBA"), QStringLiteral("CONTAB-02"),
+                                esGeneral ? QString() : QStringLiteral("001")},
+                               esGeneral ? general : compania);
+    }
+    principal.sButton6Click();
+    auto* ventana = hija<seguridad::Tfseguridad>(principal.mdiArea());
+    if (!ventana || !esperar([&] { return !ventana->LResumen->text().isEmpty(); }))
+        return;
+    ventana->parentWidget()->showMaximized();
+    ventana->Paginas->setCurrentWidget(ventana->bitacoraCambios);
+    ventana->bitacoraCambios->SBConsultarClick();
+    capturar(QStringLiteral("27-bitacora-de-cambios"));
+    ventana->Paginas->setCurrentWidget(ventana->revisionAccesos);
+    ventana->revisionAccesos->Nota->setText(QStringLiteral("Revisión trimestral de accesos"));
+    ventana->revisionAccesos->SBFirmarClick();
+    ServidorPrueba::instancia().isql(
+        ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")),
+        QStringLiteral("update usuario set usua_admin = 'S' where usua_cod = 'CAJERO'; commit;"));
+    ventana->SpeedButton5Click();
+    esperar([&] { return !ventana->leyendo(); });
+    ventana->revisionAccesos->SBCompararClick();
+    capturar(QStringLiteral("28-revision-de-accesos"));
+    ventana->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -404,6 +479,8 @@ int main(int argc, char** argv) {
                 paso(principal);
         if (elegidos.isEmpty() || elegidos.contains(QStringLiteral("seguridad")))
             seguridadDeAccesos(principal, ubicacion);
+        if (elegidos.isEmpty() || elegidos.contains(QStringLiteral("bitacora")))
+            bitacoraYRevision(principal, ubicacion);
         principal.mdiArea()->closeAllSubWindows();
     }
     return g_fallos == 0 ? 0 : 1;

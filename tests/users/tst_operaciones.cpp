@@ -70,8 +70,8 @@ private slots:
         usuarioConDerechos("TOP1", "insert into acceso_usuario values ('TOP1', 'CAJA', 1, 'S');");
         const QStringList antes = derechos("TOP1");
         const usuarios::Escritura escrita = usuarios::grabarDerechos(
-            p->ConMantenim, "TOP1", {{"CAJA", 1, false}, {"CAJA", 2, true}, {"CAJA", 999, true}},
-            7);
+            p->ConMantenim, bitacora::autorDe(*p, "001"), "TOP1",
+            {{"CAJA", 1, false}, {"CAJA", 2, true}, {"CAJA", 999, true}}, 7);
         QVERIFY(!escrita.hecha);
         const QString error = escrita.mensaje;
         QVERIFY2(error.startsWith("No se grabaron los accesos del usuario TOP1; se conservan"),
@@ -82,7 +82,7 @@ private slots:
                  "1");
         enLaCompaniaDeTrabajo();
         // The same save without the refused option goes through whole.
-        QVERIFY(usuarios::grabarDerechos(p->ConMantenim, "TOP1",
+        QVERIFY(usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TOP1",
                                          {{"CAJA", 1, false}, {"CAJA", 2, true}}, 7)
                     .hecha);
         QCOMPARE(derechos("TOP1"), (QStringList{"CAJA|1|N", "CAJA|2|S"}));
@@ -92,7 +92,8 @@ private slots:
         usuarioConDerechos("TOP2", "insert into acceso_usuario values ('TOP2', 'CAJA', 999, 'S');"
                                    "insert into acceso_usuario values ('TOP2', 'CAJA', 5, 'S');");
         usuarioConDerechos("TOP3", "insert into acceso_usuario values ('TOP3', 'VENTAS', 4, 'N');");
-        const usuarios::Escritura copia = usuarios::copiarDerechos(p->ConMantenim, "TOP2", "TOP3");
+        const usuarios::Escritura copia =
+            usuarios::copiarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TOP2", "TOP3");
         QVERIFY(!copia.hecha);
         const QString error = copia.mensaje;
         QVERIFY2(error.startsWith("No se copiaron los accesos a TOP3; se conservan"),

@@ -104,17 +104,53 @@ void ChangeLog::applyOne(QSqlQuery& query, Connection& connection, const QString
                       QStringLiteral("Record not found or changed by another user"));
 }
 
+namespace {
+// Deletions first, so that a key removed and added again can be written.
+constexpr ChangeLog::Status kPasses[] = {ChangeLog::Status::Deleted, ChangeLog::Status::Modified,
+                                         ChangeLog::Status::Inserted};
+
+bool sameValues(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype f = 0; f < a.size(); ++f)
+        if (a[f] != b[f] || a[f].isNull() != b[f].isNull())
+            return false;
+    return true;
+}
+} // namespace
+
+QList<RowChange> ChangeLog::pending(const std::function<QVariantList(int stored)>& values) const {
+    QList<RowChange> changes;
+    for (Status pass : kPasses)
+        for (int stored = 0; stored < int(status.size()); ++stored) {
+            if (status[stored] != pass)
+                continue;
+            if (pass == Status::Inserted) {
+                changes.append({RowChange::Kind::Inserted, {}, values(stored)});
+            } else if (pass == Status::Deleted) {
+                changes.append({RowChange::Kind::Deleted, originalOf(stored), {}});
+            } else if (QVariantList now = values(stored); !sameValues(now, originalOf(stored))) {
+                changes.append({RowChange::Kind::Modified, originalOf(stored), std::move(now)});
+            }
+        }
+    return changes;
+}
+
 void ChangeLog::apply(Connection& connection, const QString& table, const QList<FieldDef>& fields,
-                      const ColumnStore& store, const std::function<void()>& checks) const {
+                      const ColumnStore& store, const std::function<void()>& checks,
+                      const std::function<void(QSqlDatabase&)>& beforeCommit) const {
     inTransaction(
         connection,
         [&](QSqlDatabase& db) {
-            QSqlQuery query(db);
-            // Deletions first, so that a key removed and added again can be written.
-            for (Status pass : {Status::Deleted, Status::Modified, Status::Inserted})
-                for (int stored = 0; stored < int(status.size()); ++stored)
-                    if (status[stored] == pass)
-                        applyOne(query, connection, table, fields, store, stored);
+            {
+                QSqlQuery query(db);
+                for (Status pass : kPasses)
+                    for (int stored = 0; stored < int(status.size()); ++stored)
+                        if (status[stored] == pass)
+                            applyOne(query, connection, table, fields, store, stored);
+            }
+            if (beforeCommit)
+                beforeCommit(db);
         },
         DbError::Kind::Apply, [&checks](QSqlDatabase&) { checks(); });
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace platform {
@@ -164,6 +165,8 @@ public:
     // character set); applyUpdates() checks it before writing anything.
     void checkColumnLimits();
     int changeCount() const;
+    // The changes applyUpdates() would write, in the order it writes them.
+    QList<RowChange> pendingChanges() const;
 
     // Events.
     std::function<void()> afterScroll;
@@ -194,6 +197,12 @@ public:
     std::function<void(DataSet&, const DbError&, DataAction&)> onEditError;
     std::function<void(DataSet&, const DbError&, DataAction&)> onDeleteError;
     std::function<void(DataSet&, const DbError&, UpdateResponse&)> onUpdateError;
+    // Runs inside the apply's transaction once every change is written and
+    // before the commit, given the transaction's database and the changes
+    // written (pendingChanges()): what must be kept together with them is
+    // written there. Throwing rolls the whole apply back (a DbError of kind
+    // Conflict runs the apply again, see inTransaction()).
+    std::function<void(QSqlDatabase&, const DataSet&, const QList<RowChange>&)> beforeCommit;
 
 signals:
     void aboutToReset();

@@ -189,6 +189,10 @@ int DataSet::changeCount() const {
     return changes_.count();
 }
 
+QList<RowChange> DataSet::pendingChanges() const {
+    return changes_.pending([this](int stored) { return rowValues(stored); });
+}
+
 QString DataSet::writeTable() const {
     if (!updateTable_.isEmpty())
         return updateTable_;
@@ -206,8 +210,13 @@ int DataSet::applyUpdates(int maxErrors) {
     try {
         // The text values are checked against their columns before anything
         // is written; an attachment found lost until then is made again.
-        changes_.apply(*connection_, writeTable(), fields_, *store_,
-                       [this] { checkColumnLimits(); });
+        const auto alongside = [this](QSqlDatabase& db) {
+            if (beforeCommit)
+                beforeCommit(db, *this, pendingChanges());
+        };
+        changes_.apply(
+            *connection_, writeTable(), fields_, *store_, [this] { checkColumnLimits(); },
+            alongside);
     } catch (const DbError& error) {
         // A server that cannot be reached is told like any other failure.
         // Nothing of the log reaches the database; the log stays pending.

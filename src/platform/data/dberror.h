@@ -11,7 +11,9 @@ namespace platform {
 // layer's) message as raised; the error handler translates it for people.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Connection, Statement, Apply, Client };
+    // Conflict: the transaction lost a row to a concurrent one that
+    // committed meanwhile; run again from its start, it may succeed.
+    enum class Kind { Connection, Statement, Apply, Client, Conflict };
 
     DbError(Kind kind, const QString& text)
         : std::runtime_error(text.toStdString())

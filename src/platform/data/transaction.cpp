@@ -6,8 +6,11 @@
 
 namespace platform {
 
-void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
-                   DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
+namespace {
+
+// One attempt: attached, checked, begun, the steps run and committed.
+void attempt(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
+             DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
     QSqlDatabase db;
     // The error to throw: word that the attachment is gone when the
     // connection or the database's last error say so, else the error.
@@ -44,6 +47,21 @@ void inTransaction(Connection& connection, const std::function<void(QSqlDatabase
     } catch (...) {
         db.rollback();
         throw;
+    }
+}
+
+} // namespace
+
+void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
+                   DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
+    for (int run = 1;; ++run) {
+        try {
+            attempt(connection, steps, kind, checks);
+            return;
+        } catch (const DbError& error) {
+            if (error.kind() != DbError::Kind::Conflict || run >= kConflictAttempts)
+                throw;
+        }
     }
 }
 

@@ -24,6 +24,13 @@ class Connection;
 // (the connection is marked lost and attaches again at its next use), else
 // the error as it was (the server's refusal of the begin or the commit as
 // one of `kind`). Any other exception rolls back and passes on.
+//
+// Steps that throw a DbError of kind Conflict (they lost a row to a
+// concurrent transaction that committed meanwhile) are rolled back and run
+// again in a new transaction, up to kConflictAttempts times in all: steps
+// must therefore start from what the database holds, never from what an
+// earlier attempt did.
+constexpr int kConflictAttempts = 4;
 void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
                    DbError::Kind kind = DbError::Kind::Statement,
                    const std::function<void(QSqlDatabase&)>& checks = {});

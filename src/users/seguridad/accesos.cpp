@@ -65,8 +65,11 @@ qint64 Accesos::memoria() const {
     return bytes;
 }
 
-Accesos leerGeneral(platform::Connection& general) {
+Accesos leerGeneral(platform::Connection& general, const QString& usuario) {
     Accesos accesos;
+    accesos.leido = QDateTime::currentDateTime();
+    accesos.cabeza = bitacora::leerCabeza(general);
+    accesos.cuentas = usuarios::leerCuentasServidor(general, usuario);
     const auto usuarios = leer(general, QStringLiteral("select usua_cod, usua_nombre, usua_admin "
                                                        "from usuario order by usua_cod"));
     for (int r = 0; r < usuarios->rowCount(); ++r) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "common/bitacora.h"
+#include "users/conciliacion.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -50,6 +54,7 @@ struct CompaniaAccesos {
     QString nombre;
     QString error;              // why its database could not be read; empty when it was
     QList<EnCompania> usuarios; // every code with a grant, a row or granted rights
+    bitacora::Cabeza cabeza;    // its change log's head, read before the rest
     bool leida() const { return error.isEmpty(); }
 };
 
@@ -59,6 +64,9 @@ struct Accesos {
     QList<CompaniaAccesos> companias; // in code order
     // Companies granted to each code in COMPANIA_USUARIO.
     QHash<QString, QSet<QString>> concedidas;
+    usuarios::CuentasServidor cuentas; // the server's accounts
+    bitacora::Cabeza cabeza;           // the general database's change log head
+    QDateTime leido;                   // when the read began
 
     // Whether the user of `en` may use option `opcion` there.
     bool puede(const EnCompania& en, int opcion) const;
@@ -68,8 +76,10 @@ struct Accesos {
     qint64 memoria() const;
 };
 
-// Reads the users, the companies and the grants from the general database.
-Accesos leerGeneral(platform::Connection& general);
+// Reads the users, the companies, the grants and the server's accounts
+// (as `usuario` may see them) from the general database, its change log's
+// head first: a change logged after the head is one the state may hold.
+Accesos leerGeneral(platform::Connection& general, const QString& usuario);
 
 // What one company's database holds, a row of the statement of
 // sentenciaCompania() each.

@@ -62,6 +62,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
         conexion.setParam(QStringLiteral("User_Name"), usuario_);
         conexion.setPasswordSource([this] { return clave_; });
         conexion.connect();
+        compania.cabeza = bitacora::leerCabeza(conexion);
         bool conIndice = false;
         QString juego;
         {
@@ -95,7 +96,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
 }
 
 Accesos leerAccesos(Sesion& sesion, int hilos) {
-    LecturaAccesos lectura(sesion, leerGeneral(sesion.orvilex), hilos);
+    LecturaAccesos lectura(sesion, leerGeneral(sesion.orvilex, sesion.usuario_actual), hilos);
     QEventLoop espera;
     QObject::connect(&lectura, &LecturaAccesos::terminada, &espera, &QEventLoop::quit);
     espera.exec();

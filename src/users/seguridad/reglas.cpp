@@ -110,7 +110,9 @@ QString textoIncompatible(const QList<Regla>& reglas, const QList<int>& rotas,
 }
 
 bool hayTablasDeReglas(Connection& general) {
-    return comun::TablasPropias(QStringLiteral("general")).faltan(general).isEmpty();
+    const QStringList faltan = comun::TablasPropias(QStringLiteral("general")).faltan(general);
+    return !faltan.contains(QStringLiteral("MANT_REGLAS")) &&
+           !faltan.contains(QStringLiteral("MANT_REGLAS_OPCIONES"));
 }
 
 QList<Regla> leerReglas(Connection& general) {

@@ -5,6 +5,8 @@
 #include "platform/ui/guard.h"
 #include "session/sesion.h"
 #include "users/seguridad/lectura.h"
+#include "users/seguridad/paginabitacora.h"
+#include "users/seguridad/paginafirmas.h"
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
@@ -41,6 +43,10 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     Paginas->addTab(matriz, QStringLiteral("Matriz"));
     Paginas->addTab(reglas, QStringLiteral("Reglas de incompatibilidad"));
     Paginas->addTab(incompatibilidades, QStringLiteral("Incompatibilidades"));
+    bitacoraCambios = new PaginaBitacora(sesion_, Paginas);
+    revisionAccesos = new PaginaFirmas(sesion_, Paginas);
+    Paginas->addTab(bitacoraCambios, QStringLiteral("Bitácora de cambios"));
+    Paginas->addTab(revisionAccesos, QStringLiteral("Revisión de accesos"));
     Panel3 = comun::panelEspera(this, QStringLiteral("Panel3"),
                                 QStringLiteral("Leyendo las compañías..."));
 
@@ -71,7 +77,15 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
                {Qt::Key_F4, [this] { matriz->SBExportarTodasClick(); }, Qt::NoModifier, en(matriz)},
                {Qt::Key_F4, [this] { reglas->SBNuevaClick(); }, Qt::NoModifier, en(reglas)},
                {Qt::Key_F6, [this] { reglas->SBModificarClick(); }, Qt::NoModifier, en(reglas)},
-               {Qt::Key_F8, [this] { reglas->SBBorrarClick(); }, Qt::NoModifier, en(reglas)}});
+               {Qt::Key_F8, [this] { reglas->SBBorrarClick(); }, Qt::NoModifier, en(reglas)},
+               {Qt::Key_F2, [this] { bitacoraCambios->SBConsultarClick(); }, Qt::NoModifier,
+                en(bitacoraCambios)},
+               {Qt::Key_F7, [this] { bitacoraCambios->SBActivarClick(); }, Qt::NoModifier,
+                en(bitacoraCambios)},
+               {Qt::Key_F2, [this] { revisionAccesos->SBFirmarClick(); }, Qt::NoModifier,
+                en(revisionAccesos)},
+               {Qt::Key_F6, [this] { revisionAccesos->SBCompararClick(); }, Qt::NoModifier,
+                en(revisionAccesos)}});
 }
 
 Tfseguridad::~Tfseguridad() = default;
@@ -100,7 +114,7 @@ void Tfseguridad::leer() {
     comun::mostrarPanel(Panel3, true);
     Accesos general;
     try {
-        general = leerGeneral(sesion_.orvilex);
+        general = leerGeneral(sesion_.orvilex, sesion_.usuario_actual);
     } catch (...) {
         comun::mostrarPanel(Panel3, false);
         throw;
@@ -141,6 +155,11 @@ void Tfseguridad::alTerminar() {
     quien->mostrar(&accesos_);
     matriz->mostrar(&accesos_);
     mostrarIncompatibilidades();
+    QStringList codigos;
+    for (const CompaniaAccesos& c : accesos_.companias)
+        codigos << c.codigo;
+    bitacoraCambios->ponerCompanias(codigos);
+    revisionAccesos->mostrar(&accesos_);
     emit leido();
 }
 

@@ -12,6 +12,8 @@ class Sesion;
 namespace seguridad {
 
 class LecturaAccesos;
+class PaginaBitacora;
+class PaginaFirmas;
 class PaginaIncompatibilidades;
 class PaginaMatriz;
 class PaginaQuien;
@@ -39,6 +41,8 @@ public:
     PaginaMatriz* matriz = nullptr;
     PaginaReglas* reglas = nullptr;
     PaginaIncompatibilidades* incompatibilidades = nullptr;
+    PaginaBitacora* bitacoraCambios = nullptr;
+    PaginaFirmas* revisionAccesos = nullptr;
 
 signals:
     // A read ended and the pages show it.

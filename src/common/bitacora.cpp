@@ -1,0 +1,201 @@
+#include "common/bitacora.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/statement.h"
+#include "platform/data/transaction.h"
+#include "session/sesion.h"
+
+#include <QCryptographicHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+using platform::DbError;
+
+namespace bitacora {
+
+Autor autorDe(const Sesion& sesion, const QString& compania) {
+    return {sesion.usuario_actual, QSysInfo::machineHostName(), compania};
+}
+
+QString huella(const Fila& fila) {
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    const auto campo = [&sha](const QString& valor) {
+        sha.addData(QByteArray::number(valor.size()));
+        sha.addData(QByteArrayView(":"));
+        sha.addData(valor.toUtf8());
+    };
+    campo(QString::number(fila.id));
+    for (const QString* valor :
+         {&fila.fecha, &fila.usuario, &fila.estacion, &fila.compania, &fila.tipo, &fila.afectado,
+          &fila.objeto, &fila.antes, &fila.despues, &fila.hashAnterior})
+        campo(*valor);
+    return QString::fromLatin1(sha.result().toHex());
+}
+
+namespace {
+
+// The columns' sizes in characters: a longer value is cut (with an
+// ellipsis) before it is hashed, so that the hash is of what is stored.
+QString cabe(const QString& texto, int maximo) {
+    if (texto.size() <= maximo)
+        return texto;
+    qsizetype corte = maximo - 1;
+    if (corte > 0 && texto[corte - 1].isHighSurrogate())
+        --corte;
+    return texto.left(corte) + QChar(0x2026);
+}
+
+void correr(QSqlQuery& consulta, const QString& sql, const QVariantList& valores) {
+    if (!platform::execWith(consulta, sql, valores))
+        throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
+}
+
+// Firebird's words for a row another transaction changed and committed
+// since this one began (the chain's head), or for a head row two first
+// writers both inserted.
+bool perdida(const QString& texto) {
+    return texto.contains(QLatin1String("update conflicts with concurrent update")) ||
+           texto.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"));
+}
+
+bool hayTablas(QSqlQuery& consulta) {
+    correr(consulta,
+           QStringLiteral("select count(*) from rdb$relations where rdb$relation_name in (?, ?)"),
+           {kTabla, kCabeza});
+    return consulta.next() && consulta.value(0).toInt() == 2;
+}
+
+// The head of the chain, taken with a lock until the transaction ends, and
+// the server's time as text. A log without a head row yet gets one.
+struct Comienzo {
+    Cabeza cabeza;
+    QString ahora;
+};
+Comienzo tomarCabeza(QSqlQuery& consulta) {
+    static const QString sql =
+        QStringLiteral("select ultimo_id, hash, cast(current_timestamp as varchar(24)) from "
+                       "mant_bitacora_cabeza where unica = 1 with lock");
+    for (int vez = 0; vez < 2; ++vez) {
+        if (!platform::execWith(consulta, sql, {})) {
+            const QString texto = platform::errorText(consulta.lastError());
+            throw DbError(perdida(texto) ? DbError::Kind::Conflict : DbError::Kind::Statement,
+                          texto);
+        }
+        if (consulta.next())
+            return {{true, consulta.value(0).toLongLong(), consulta.value(1).toString()},
+                    consulta.value(2).toString()};
+        if (!platform::execWith(consulta,
+                                QStringLiteral("insert into mant_bitacora_cabeza (unica, "
+                                               "ultimo_id, hash) values (1, 0, '')"),
+                                {})) {
+            const QString texto = platform::errorText(consulta.lastError());
+            throw DbError(perdida(texto) ? DbError::Kind::Conflict : DbError::Kind::Statement,
+                          texto);
+        }
+    }
+    throw DbError(DbError::Kind::Statement, QStringLiteral("the change log has no head row"));
+}
+
+} // namespace
+
+void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas) {
+    if (entradas.isEmpty())
+        return;
+    QSqlQuery consulta(db);
+    if (!hayTablas(consulta))
+        return;
+    const Comienzo comienzo = tomarCabeza(consulta);
+    Fila fila;
+    fila.id = comienzo.cabeza.id;
+    fila.hash = comienzo.cabeza.hash;
+    for (const Entrada& e : entradas) {
+        fila.hashAnterior = fila.hash;
+        ++fila.id;
+        fila.fecha = comienzo.ahora;
+        fila.usuario = cabe(autor.usuario, 31);
+        fila.estacion = cabe(autor.estacion, 100);
+        fila.compania = cabe(e.compania.isEmpty() ? autor.compania : e.compania, 3);
+        fila.tipo = cabe(e.tipo, 30);
+        fila.afectado = cabe(e.afectado, 31);
+        fila.objeto = cabe(e.objeto, 200);
+        fila.antes = cabe(e.antes, 4000);
+        fila.despues = cabe(e.despues, 4000);
+        fila.hash = huella(fila);
+        correr(consulta,
+               QStringLiteral("insert into mant_bitacora (bita_id, fecha, usuario, estacion, "
+                              "compania, tipo, afectado, objeto, antes, despues, hash_anterior, "
+                              "hash) values (?, cast(? as timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?)"),
+               {fila.id, fila.fecha, fila.usuario, fila.estacion, fila.compania, fila.tipo,
+                fila.afectado, fila.objeto, fila.antes, fila.despues, fila.hashAnterior,
+                fila.hash});
+    }
+    correr(
+        consulta,
+        QStringLiteral("update mant_bitacora_cabeza set ultimo_id = ?, hash = ? where unica = 1"),
+        {fila.id, fila.hash});
+}
+
+void anotarAparte(platform::Connection& conexion, const Autor& autor,
+                  const QList<Entrada>& entradas) {
+    platform::inTransaction(conexion, [&](QSqlDatabase& db) { anotar(db, autor, entradas); });
+}
+
+void anotarAlAplicar(platform::DataSet& datos, const Autor& autor, Describir describir) {
+    datos.beforeCommit =
+        [autor, describir = std::move(describir)](QSqlDatabase& db, const platform::DataSet& d,
+                                                  const QList<platform::RowChange>& cambios) {
+            anotar(db, autor, describir(d, cambios));
+        };
+}
+
+QList<int> camposCambiados(const platform::RowChange& cambio) {
+    QList<int> campos;
+    for (qsizetype f = 0; f < cambio.after.size(); ++f) {
+        const QVariant antes = cambio.before.value(f);
+        const QVariant despues = cambio.after[f];
+        if (antes != despues || antes.isNull() != despues.isNull())
+            campos.append(int(f));
+    }
+    return campos;
+}
+
+bool esClave(const QString& nombre) {
+    const QString n = nombre.toUpper();
+    for (const char* palabra : {"CLAVE", "PASS", "CONTRASE", "PWD", "SECRET"})
+        if (n.contains(QLatin1String(palabra)))
+            return true;
+    return false;
+}
+
+QString valorOculto(const QVariant& valor, bool nuevo) {
+    if (valor.isNull() || valor.toString().isEmpty())
+        return {};
+    return nuevo ? QStringLiteral("(cambiada)") : QStringLiteral("(oculta)");
+}
+
+bool activa(QSqlDatabase& db) {
+    QSqlQuery consulta(db);
+    return hayTablas(consulta);
+}
+
+Cabeza leerCabeza(QSqlDatabase& db) {
+    QSqlQuery consulta(db);
+    if (!hayTablas(consulta))
+        return {};
+    correr(consulta,
+           QStringLiteral("select ultimo_id, hash from mant_bitacora_cabeza where unica = 1"), {});
+    if (!consulta.next())
+        return {true, 0, {}};
+    return {true, consulta.value(0).toLongLong(), consulta.value(1).toString()};
+}
+
+Cabeza leerCabeza(platform::Connection& conexion) {
+    conexion.ensureConnected();
+    QSqlDatabase db = conexion.database();
+    return leerCabeza(db);
+}
+
+} // namespace bitacora

@@ -1,0 +1,207 @@
+#include "users/seguridad/paginabitacora.h"
+
+#include "common/controles.h"
+#include "platform/ui/dialogs.h"
+#include "session/sesion.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::Dialogs;
+using platform::FieldDef;
+using platform::FieldKind;
+
+namespace seguridad {
+
+namespace {
+
+FieldDef texto(const char* nombre, int tamano, const char* etiqueta) {
+    return {QLatin1String(nombre), FieldKind::String, tamano, false, QString::fromUtf8(etiqueta)};
+}
+
+const QString kTodas = QStringLiteral("(todas)");
+const QString kTodos = QStringLiteral("(todos)");
+
+// The days shown when the page opens: the last month.
+constexpr int kDiasAtras = 30;
+
+} // namespace
+
+PaginaBitacora::PaginaBitacora(Sesion& sesion, QWidget* padre)
+    : QWidget(padre)
+    , sesion_(sesion) {
+    setObjectName(QStringLiteral("PaginaBitacora"));
+    const QDate hoy = Dialogs::instance().now().date();
+    Desde = comun::nombrado(new QDateEdit(hoy.addDays(-kDiasAtras), this), "Desde");
+    Hasta = comun::nombrado(new QDateEdit(hoy, this), "Hasta");
+    for (QDateEdit* fecha : {Desde, Hasta}) {
+        fecha->setCalendarPopup(true);
+        fecha->setDisplayFormat(Dialogs::instance().shortDateFormat());
+    }
+    Quien = comun::nombrado(new QLineEdit(this), "Quien");
+    Afectado = comun::nombrado(new QLineEdit(this), "Afectado");
+    Compania = comun::nombrado(new QComboBox(this), "Compania");
+    Compania->addItem(kTodas);
+    Tipo = comun::nombrado(new QComboBox(this), "Tipo");
+    Tipo->addItem(kTodos);
+    Tipo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    LCadena = comun::nombrado(new QLabel(this), "LCadena");
+    LCadena->setWordWrap(true);
+    LCadena->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Panel3 = comun::panelEspera(this, QStringLiteral("Panel3Bitacora"),
+                                QStringLiteral("Leyendo la bitácora..."));
+
+    auto* filtros = new QGridLayout;
+    const auto campo = [&](int fila, int col, const QString& etiqueta, QWidget* control) {
+        auto* rotulo = new QLabel(etiqueta, this);
+        rotulo->setBuddy(control);
+        filtros->addWidget(rotulo, fila, col * 2);
+        filtros->addWidget(control, fila, col * 2 + 1);
+    };
+    campo(0, 0, QStringLiteral("&Desde:"), Desde);
+    campo(1, 0, QStringLiteral("&Hasta:"), Hasta);
+    campo(0, 1, QStringLiteral("&Quién:"), Quien);
+    campo(1, 1, QStringLiteral("Usuario a&fectado:"), Afectado);
+    campo(0, 2, QStringLiteral("Co&mpañía:"), Compania);
+    campo(1, 2, QStringLiteral("&Tipo:"), Tipo);
+    auto* consultar =
+        comun::botonAccion(this, QStringLiteral("SBConsultar"), QStringLiteral("F2: &Consultar"));
+    auto* activar = comun::botonAccion(this, QStringLiteral("SBActivar"),
+                                       QStringLiteral("F7: Crear &bitácora"));
+    comun::alPulsar(consultar, this, [this] { SBConsultarClick(); });
+    comun::alPulsar(activar, this, [this] { SBActivarClick(); });
+    filtros->addWidget(consultar, 0, 6);
+    filtros->addWidget(activar, 1, 6);
+    filtros->setColumnStretch(7, 1);
+
+    lista =
+        crearLista(this, QStringLiteral("DBGridBitacora"), QStringLiteral("Bitacora"),
+                   QStringLiteral("Bitácora de cambios"),
+                   {texto("FECHA", 19, "Fecha"),
+                    texto("QUIEN", 31, "Quién"),
+                    texto("ESTACION", 100, "Estación"),
+                    texto("COMPANIA", 3, "Compañía"),
+                    texto("TIPO", 30, "Tipo"),
+                    texto("AFECTADO", 31, "Usuario"),
+                    texto("OBJETO", 200, "Objeto"),
+                    texto("ANTES", 4000, "Antes"),
+                    texto("DESPUES", 4000, "Después"),
+                    texto("BASE", 20, "Bitácora de"),
+                    {QStringLiteral("FILA"), FieldKind::Integer, 9, false, QStringLiteral("Fila")},
+                    texto("CADENA", 20, "Cadena")},
+                   {columnaDe("FECHA", 120), columnaDe("QUIEN", 70), columnaDe("ESTACION", 80),
+                    columnaDe("COMPANIA"), columnaDe("TIPO", 110), columnaDe("AFECTADO", 70),
+                    columnaDe("OBJETO", 110), columnaDe("ANTES", 120), columnaDe("DESPUES", 160),
+                    columnaDe("BASE"), columnaDe("FILA"), columnaDe("CADENA")});
+    auto* columna = new QVBoxLayout(this);
+    columna->addLayout(filtros);
+    columna->addWidget(LCadena);
+    columna->addWidget(lista.caja, 1);
+}
+
+void PaginaBitacora::ponerCompanias(const QStringList& companias) {
+    companias_ = companias;
+    const QString actual = Compania->currentText();
+    Compania->clear();
+    Compania->addItem(kTodas);
+    Compania->addItems(companias);
+    Compania->setCurrentText(actual);
+}
+
+FiltroBitacora PaginaBitacora::filtro() const {
+    FiltroBitacora f;
+    f.desde = Desde->date();
+    f.hasta = Hasta->date();
+    f.quien = Quien->text().trimmed();
+    f.afectado = Afectado->text().trimmed();
+    f.compania = Compania->currentText() == kTodas ? QString() : Compania->currentText();
+    f.tipo = Tipo->currentText() == kTodos ? QString() : Tipo->currentText();
+    return f;
+}
+
+void PaginaBitacora::SBConsultarClick() {
+    const FiltroBitacora f = filtro();
+    if (f.hasta < f.desde) {
+        Dialogs::instance().error(this, QStringLiteral("La fecha «Hasta» es anterior a «Desde»."));
+        return;
+    }
+    // A company's rows live in its own database and, for its grants, in
+    // the general one.
+    const QStringList companias = f.compania.isEmpty() ? companias_ : QStringList{f.compania};
+    comun::mostrarPanel(Panel3, true);
+    QList<BitacoraDe> bitacoras;
+    try {
+        bitacoras = leerBitacoras(sesion_, companias, f.desde, [this](const QString& base) {
+            Panel3->setText(QStringLiteral("Leyendo la bitácora de %1...").arg(base));
+            Panel3->adjustSize();
+        });
+    } catch (...) {
+        comun::mostrarPanel(Panel3, false);
+        throw;
+    }
+    comun::mostrarPanel(Panel3, false);
+    mostrar(bitacoras, f);
+}
+
+void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBitacora& f) {
+    QList<QVariantList> filas;
+    QSet<QString> tipos;
+    for (const BitacoraDe& b : bitacoras) {
+        QSet<qint64> rotas;
+        for (const bitacora::Rotura& r : b.lectura.roturas)
+            rotas.insert(r.id);
+        const QString base = b.compania.isEmpty() ? QStringLiteral("General") : b.compania;
+        for (const bitacora::Fila& fila : b.lectura.filas) {
+            tipos.insert(fila.tipo);
+            if (!f.pasa(fila))
+                continue;
+            filas.append({fila.fecha.left(19), fila.usuario, fila.estacion, fila.compania,
+                          fila.tipo, fila.afectado, fila.objeto, fila.antes, fila.despues, base,
+                          fila.id,
+                          rotas.contains(fila.id) ? QStringLiteral("rota aquí") : QString()});
+        }
+    }
+    // Newest first, as an auditor reads it.
+    std::stable_sort(filas.begin(), filas.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[0].toString() > b[0].toString();
+    });
+    const QString tipo = Tipo->currentText();
+    QStringList conocidos(tipos.cbegin(), tipos.cend());
+    conocidos.sort();
+    Tipo->clear();
+    Tipo->addItem(kTodos);
+    Tipo->addItems(conocidos);
+    Tipo->setCurrentText(tipo);
+    const QString cadenas = textoCadenas(bitacoras);
+    const bool rota = cadenas.startsWith(QStringLiteral("Cadena rota"));
+    LCadena->setText(cadenas);
+    LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
+    lista.llenar(filas, filas.size() == 1 ? QStringLiteral("1 cambio.")
+                                          : QStringLiteral("%1 cambios.").arg(filas.size()));
+}
+
+void PaginaBitacora::SBActivarClick() {
+    const QStringList bases = sinBitacora(sesion_, companias_);
+    if (bases.isEmpty()) {
+        Dialogs::instance().notice(
+            this, QStringLiteral("La BD general y todas las compañías ya guardan la bitácora."));
+        return;
+    }
+    QStringList fallos;
+    if (!activarBitacora(this, sesion_, bases, fallos))
+        return;
+    if (!fallos.isEmpty())
+        Dialogs::instance().error(this, QStringLiteral("No se crearon las tablas de la bitácora "
+                                                       "en: ") +
+                                            fallos.join(QStringLiteral("; ")));
+    SBConsultarClick();
+}
+
+} // namespace seguridad

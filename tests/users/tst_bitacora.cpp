@@ -1,0 +1,392 @@
+// The change log against the real server: each kind of change leaves its
+// row with the right old and new values in the database where it happens;
+// a change and its row are kept together or not at all when the server is
+// killed in the middle; a row edited or deleted with isql breaks the chain
+// at that row; and the access review finds a right changed with isql and
+// says no row of the log explains it.
+#include "apoyo.h"
+#include "common/bitacora.h"
+#include "common/cadena.h"
+#include "common/tablaspropias.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "session/sesion.h"
+#include "support/fakedialogs.h"
+#include "support/servidor.h"
+#include "support/testmain.h"
+#include "users/borrado.h"
+#include "users/concesiones.h"
+#include "users/conciliacion.h"
+#include "users/controles.h"
+#include "users/cuentas.h"
+#include "users/operaciones.h"
+#include "users/registro.h"
+#include "users/seguridad/comparacion.h"
+#include "users/seguridad/lectura.h"
+#include "users/seguridad/paginabitacora.h"
+#include "users/seguridad/paginafirmas.h"
+#include "users/seguridad/revision.h"
+#include "users/seguridad/ventana.h"
+
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <thread>
+
+using usuarios::Derecho;
+
+namespace {
+
+// A kind of change: what the test does, and the rows it must leave, each
+// "BASE|TIPO|AFECTADO|OBJETO|ANTES|DESPUES" (BASE "general" or a company).
+struct Caso {
+    const char* nombre;
+    std::function<void(Sesion&)> hacer;
+    QStringList filas;
+};
+
+const QString kHoy = QStringLiteral("2026-03-15");
+
+} // namespace
+
+class TstBitacora : public QObject {
+    Q_OBJECT
+    QString ubicacion;
+    std::unique_ptr<Sesion> p;
+
+    static QString archivo(const QString& base) {
+        return base == "general" ? QStringLiteral("general.fdb") : base + "/contabil.fdb";
+    }
+    qint64 ultima(const QString& base) {
+        return apoyo::valor(ubicacion, archivo(base),
+                            "select coalesce(max(bita_id), 0) from mant_bitacora")
+            .toLongLong();
+    }
+    // The rows of a database's log after row `desde`, as the cases say them.
+    QStringList filasDesde(const QString& base, qint64 desde) {
+        QStringList filas;
+        for (const QString& f : apoyo::valores(
+                 ubicacion, archivo(base),
+                 QStringLiteral("select tipo || '|' || coalesce(afectado, '') || '|' || "
+                                "coalesce(objeto, '') || '|' || coalesce(antes, '') || '|' || "
+                                "coalesce(despues, '') from mant_bitacora where bita_id > %1 "
+                                "order by bita_id")
+                     .arg(desde)))
+            filas << base + '|' + f;
+        return filas;
+    }
+    QStringList derechosGuardados(const QString& cia, const QString& codigo) {
+        return apoyo::valores(ubicacion, cia + "/contabil.fdb",
+                              QStringLiteral("select acus_modulo || '|' || acus_opcion || '|' || "
+                                             "acus_si from acceso_usuario where user_cod = '%1' "
+                                             "order by 1")
+                                  .arg(codigo));
+    }
+    void crearBitacoras() {
+        comun::TablasPropias general("general");
+        general.crear(p->orvilex, general.faltan(p->orvilex));
+        for (const QString cia : {"001", "002", "003"}) {
+            auto conexion = p->conexionCompania(cia);
+            comun::TablasPropias propias("compania");
+            propias.crear(*conexion, propias.faltan(*conexion));
+        }
+    }
+
+    static QList<Caso> casos() {
+        const auto autor = [](Sesion& s) { return bitacora::autorDe(s, "001"); };
+        return {
+            {"derechos grabados",
+             [=](Sesion& s) {
+                 QVERIFY(usuarios::grabarDerechos(
+                             s.ConMantenim, autor(s), "TB1",
+                             {{"CAJA", 0, false}, {"CAJA", 1, true}, {"CAJA", 2, true}})
+                             .hecha);
+             },
+             {"001|Derechos|TB1|grabados|1 concedidas|2 concedidas; concede CAJA 1-2; retira "
+              "CAJA 0"}},
+            {"sucursal con los mismos derechos",
+             [=](Sesion& s) {
+                 QVERIFY(usuarios::grabarDerechos(
+                             s.ConMantenim, autor(s), "TB1",
+                             {{"CAJA", 0, false}, {"CAJA", 1, true}, {"CAJA", 2, true}}, 5)
+                             .hecha);
+             },
+             {"001|Perfil|TB1|SUCU_ID|0|5"}},
+            {"derechos copiados",
+             [=](Sesion& s) {
+                 QVERIFY(usuarios::copiarDerechos(s.ConMantenim, autor(s), "TB1", "TB2").hecha);
+             },
+             {"001|Derechos|TB2|copiados de TB1|0 concedidas|2 concedidas; concede CAJA 1-2"}},
+            {"compañía otorgada",
+             [](Sesion& s) {
+                 QVERIFY(!usuarios::guardarCompanias(s, "TB2", {{"002", true}},
+                                                     QDate::fromString(kHoy, Qt::ISODate),
+                                                     [](const QString&) {})
+                              .fallos());
+             },
+             {"general|Acceso a compañía|TB2|otorgado|sin acceso|con acceso",
+              "002|Usuario en compañía|TB2|creado al dar acceso||año 2026, periodo 2, sucursal 0"}},
+            {"compañía retirada",
+             [](Sesion& s) {
+                 QVERIFY(!usuarios::guardarCompanias(s, "TB2", {{"002", false}},
+                                                     QDate::fromString(kHoy, Qt::ISODate),
+                                                     [](const QString&) {})
+                              .fallos());
+             },
+             {"general|Acceso a compañía|TB2|retirado|con acceso|sin acceso",
+              "002|Usuario en compañía|TB2|borrado al quitar el acceso|año 2026, periodo 2, "
+              "sucursal 0|"}},
+            {"usuario nuevo, nombre, administrador y borrado por el formulario",
+             [](Sesion& s) {
+                 platform::DataSet* d = usuarios::usuariosGenerales(s, nullptr, "CUsuario");
+                 std::unique_ptr<platform::DataSet> dueno(d);
+                 bitacora::anotarAlAplicar(*d, bitacora::autorDe(s), registro::entradasUsuarios);
+                 d->open();
+                 d->append();
+                 d->setValue("USUA_COD", "TB4");
+                 d->setValue("USUA_NOMBRE", "Nuevo");
+                 d->setValue("USUA_ADMIN", "N");
+                 d->post();
+                 QCOMPARE(d->applyUpdates(0), 0);
+                 QVERIFY(d->locate({"USUA_COD"}, {"TB4"}));
+                 d->edit();
+                 d->setValue("USUA_NOMBRE", "Renombrado");
+                 d->setValue("USUA_ADMIN", "S");
+                 d->post();
+                 QCOMPARE(d->applyUpdates(0), 0);
+                 QVERIFY(d->locate({"USUA_COD"}, {"TB4"}));
+                 d->remove();
+                 QCOMPARE(d->applyUpdates(0), 0);
+             },
+             {"general|Usuario nuevo|TB4|TB4||Nuevo", "general|Administrador|TB4|TB4||N",
+              "general|Nombre|TB4|TB4|Nuevo|Renombrado", "general|Administrador|TB4|TB4|N|S",
+              "general|Usuario borrado|TB4|TB4|Renombrado|"}},
+            {"cuenta del servidor creada, rechazada, clave cambiada y borrada",
+             [](Sesion& s) {
+                 using usuarios::OperacionCuenta;
+                 QVERIFY(usuarios::cuentaServidor(s, OperacionCuenta::Crear, "TBC", "SecretoTB1")
+                             .hecha);
+                 QVERIFY(!usuarios::cuentaServidor(s, OperacionCuenta::Crear, "TBC", "SecretoTB2")
+                              .hecha);
+                 QVERIFY(
+                     usuarios::cuentaServidor(s, OperacionCuenta::CambiarClave, "TBC", "SecretoTB3")
+                         .hecha);
+                 QVERIFY(usuarios::cuentaServidor(s, OperacionCuenta::Borrar, "TBC").hecha);
+             },
+             {"general|Cuenta del servidor|TBC|crear||hecho",
+              "general|Cuenta del servidor|TBC|crear||rechazado: *",
+              "general|Cuenta del servidor|TBC|cambiar la clave||hecho",
+              "general|Cuenta del servidor|TBC|borrar||hecho"}},
+            {"conciliación: usuario creado y quitado en una compañía",
+             [](Sesion& s) {
+                 const auto hoy = QDate::fromString(kHoy, Qt::ISODate);
+                 QVERIFY(usuarios::crearEnCompanias(s, {{"TB5", "003"}}, hoy).value(0).hecho);
+                 apoyo::sql(s.ubicaciondb(), "general.fdb",
+                            "delete from compania_usuario where usua_cod = 'TB5'; commit;");
+                 QVERIFY(usuarios::quitarDeCompanias(s, {{"TB5", "003"}}).value(0).hecho);
+             },
+             {"003|Usuario en compañía|TB5|creado por la conciliación||año 2026, periodo 2, "
+              "sucursal 0",
+              "003|Usuario en compañía|TB5|borrado por la conciliación|año 2026, periodo 2, "
+              "sucursal 0|"}},
+        };
+    }
+
+private slots:
+    void initTestCase() {
+        ubicacion = ServidorPrueba::instancia().crearDatos();
+        apoyo::sql(ubicacion, "general.fdb",
+                   "insert into usuario values ('TB1', 'Uno', 'N');"
+                   "insert into usuario values ('TB2', 'Dos', 'N');"
+                   "insert into usuario values ('TB5', 'Cinco', 'N');"
+                   "insert into compania_usuario values ('001', 'TB1');"
+                   "insert into compania_usuario values ('001', 'TB2');"
+                   "insert into compania_usuario values ('003', 'TB5'); commit;");
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "insert into usuario (user_cod, sucu_id) values ('TB1', 0);"
+                   "insert into usuario (user_cod, sucu_id) values ('TB2', 0);"
+                   "insert into acceso_usuario values ('TB1', 'CAJA', 0, 'S');"
+                   "insert into acceso_usuario values ('TB1', 'CAJA', 1, 'N'); commit;");
+        p = apoyo::sesionAdministrador(ubicacion);
+        crearBitacoras();
+    }
+    void init() { FakeDialogs::actual().limpiar(); }
+    void cleanup() { ServidorPrueba::instancia().asegurarArrancado(); }
+
+    void unaFilaPorCambio_data() {
+        QTest::addColumn<int>("caso");
+        const QList<Caso> lista = casos();
+        for (int i = 0; i < lista.size(); ++i)
+            QTest::addRow("%s", lista[i].nombre) << i;
+    }
+    // The cases run in order: each starts from what the one before left.
+    void unaFilaPorCambio() {
+        QFETCH(int, caso);
+        const Caso c = casos()[caso];
+        QMap<QString, qint64> antes;
+        for (const QString base : {"general", "001", "002", "003"})
+            antes[base] = ultima(base);
+        c.hacer(*p);
+        QStringList filas;
+        for (const QString base : {"general", "001", "002", "003"})
+            filas += filasDesde(base, antes[base]);
+        QCOMPARE(filas.size(), c.filas.size());
+        for (int i = 0; i < filas.size(); ++i) {
+            // A refusal's message is the server's: only its start is fixed.
+            const QString esperada = c.filas[i];
+            QVERIFY2(esperada.endsWith('*') ? filas[i].startsWith(esperada.chopped(1))
+                                            : filas[i] == esperada,
+                     qPrintable(filas[i] + " <> " + esperada));
+        }
+        // Who acted (the login user), and never a password.
+        for (const QString base : {"general", "001", "002", "003"}) {
+            const QStringList quienes = apoyo::valores(
+                ubicacion, archivo(base), "select distinct usuario from mant_bitacora");
+            QVERIFY(quienes.isEmpty() || quienes == QStringList{"SYSDBA"});
+            QCOMPARE(apoyo::cuenta(ubicacion, archivo(base),
+                                   "select count(*) from mant_bitacora where antes like "
+                                   "'%Secreto%' or despues like '%Secreto%' or objeto like "
+                                   "'%Secreto%'"),
+                     0);
+        }
+    }
+
+    // A rights save waits for the log's head, which another transaction
+    // holds; the server is killed then. Neither the rights nor a row of the
+    // log are kept, and the same save afterwards keeps both.
+    void muertoAMitadDeGrabar() {
+        const QStringList derechosAntes = derechosGuardados("001", "TB1");
+        const qint64 filaAntes = ultima("001");
+        auto otra = p->conexionCompania("001");
+        QSqlDatabase db = otra->database();
+        QVERIFY(db.transaction());
+        QSqlQuery bloqueo(db);
+        QVERIFY(bloqueo.exec("update mant_bitacora_cabeza set hash = hash where unica = 1"));
+        std::thread matar([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ServidorPrueba::instancia().matar();
+        });
+        const QList<Derecho> nuevos{{"CAJA", 0, true}, {"CAJA", 1, false}, {"BANCOS", 3, true}};
+        QElapsedTimer reloj;
+        reloj.start();
+        const usuarios::Escritura escrita =
+            usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TB1", nuevos);
+        // It waited for the head until the server went.
+        QVERIFY(reloj.elapsed() >= 1000);
+        matar.join();
+        QVERIFY(!escrita.hecha);
+        bloqueo = QSqlQuery();
+        otra.reset();
+        ServidorPrueba::instancia().reiniciar();
+        // The general database's attachment died with the server.
+        p->orvilex.disconnect();
+        p->orvilex.connect();
+        QCOMPARE(derechosGuardados("001", "TB1"), derechosAntes);
+        QCOMPARE(ultima("001"), filaAntes);
+        QVERIFY(
+            usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TB1", nuevos)
+                .hecha);
+        QCOMPARE(ultima("001"), filaAntes + 1);
+        QCOMPARE(derechosGuardados("001", "TB1"),
+                 (QStringList{"BANCOS|3|S", "CAJA|0|S", "CAJA|1|N"}));
+    }
+
+    // A row edited with isql breaks the chain at that row; the original put
+    // back mends it; a row deleted leaves its number missing.
+    void cadenaRotaDondeSeToco() {
+        const auto cadena = [&] {
+            auto conexion = p->conexionCompania("001");
+            return bitacora::leer(*conexion).roturas;
+        };
+        QVERIFY(cadena().isEmpty());
+        QVERIFY(ultima("001") >= 3);
+        const QString original = apoyo::valor(
+            ubicacion, "001/contabil.fdb", "select despues from mant_bitacora where bita_id = 2");
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "update mant_bitacora set despues = '99 concedidas' where bita_id = 2; commit;");
+        QList<bitacora::Rotura> roturas = cadena();
+        QCOMPARE(roturas.size(), 1);
+        QCOMPARE(roturas[0].id, 2);
+        QVERIFY2(roturas[0].motivo.contains("se modificó fuera de la consola"),
+                 qPrintable(roturas[0].motivo));
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   QStringLiteral("update mant_bitacora set despues = '%1' where bita_id = 2; "
+                                  "commit;")
+                       .arg(original));
+        QVERIFY(cadena().isEmpty());
+        // What the viewer says of it.
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "delete from mant_bitacora where bita_id = 2; commit;");
+        roturas = cadena();
+        QVERIFY(!roturas.isEmpty());
+        QCOMPARE(roturas[0].id, 2);
+        QVERIFY2(roturas[0].motivo.contains("falta la fila 2"), qPrintable(roturas[0].motivo));
+        seguridad::Tfseguridad w(*p, nullptr);
+        QSignalSpy leido(&w, &seguridad::Tfseguridad::leido);
+        w.show();
+        QVERIFY(leido.wait(20000));
+        w.Paginas->setCurrentWidget(w.bitacoraCambios);
+        w.bitacoraCambios->Desde->setDate(QDate(2000, 1, 1));
+        w.bitacoraCambios->Hasta->setDate(QDate(2100, 1, 1));
+        QTest::keyClick(&w, Qt::Key_F2);
+        const QString texto = w.bitacoraCambios->LCadena->text();
+        QVERIFY2(texto.contains("Cadena rota en la compañía 001 en la fila 2: falta la fila 2"),
+                 qPrintable(texto));
+        QVERIFY(w.bitacoraCambios->lista.datos->rowCount() > 0);
+        QVERIFY(w.bitacoraCambios->Panel3->isHidden());
+    }
+
+    // A review signed, then a right granted with isql and another by the
+    // console: the first is "sin registro", the second joined to its row.
+    void revisionVeLoHechoFuera() {
+        seguridad::Tfseguridad w(*p, nullptr);
+        QSignalSpy leido(&w, &seguridad::Tfseguridad::leido);
+        w.show();
+        QVERIFY(leido.wait(20000));
+        w.Paginas->setCurrentWidget(w.revisionAccesos);
+        w.revisionAccesos->Nota->setText("Revisión trimestral");
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(w.revisionAccesos->historial.datos->rowCount(), 1);
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "insert into acceso_usuario values ('TB2', 'BANCOS', 1, 'S'); commit;");
+        QList<Derecho> tb1;
+        for (const QString& f : derechosGuardados("001", "TB1"))
+            tb1.append(
+                {f.section('|', 0, 0), f.section('|', 1, 1).toInt(), f.section('|', 2, 2) == "S"});
+        tb1.append({"COMPRAS", 0, true});
+        QVERIFY(usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TB1", tb1)
+                    .hecha);
+        w.SpeedButton5Click();
+        QVERIFY(leido.wait(20000));
+        w.Paginas->setCurrentWidget(w.revisionAccesos);
+        QTest::keyClick(&w, Qt::Key_F6);
+        const platform::DataSet& d = *w.revisionAccesos->cambios.datos;
+        // The rights' rows of each user: TB1's each joined to its log row,
+        // TB2's each marked as done outside the console.
+        QMap<QString, QStringList> porUsuario;
+        for (int r = 0; r < d.rowCount(); ++r)
+            if (d.textAt(r, d.fieldIndex("QUE")) == "Derecho")
+                porUsuario[d.textAt(r, d.fieldIndex("USUARIO"))]
+                    << d.textAt(r, d.fieldIndex("AHORA")) + '|' +
+                           d.textAt(r, d.fieldIndex("EXPLICACION"));
+        QVERIFY2(porUsuario.keys() == (QStringList{"TB1", "TB2"}),
+                 qPrintable(w.revisionAccesos->cambios.resumen->text() + '\n' +
+                            porUsuario.keys().join(',') + '\n' +
+                            porUsuario.value("TB1").join('\n') + '\n' +
+                            porUsuario.value("TB2").join('\n')));
+        for (const QString& fila : porUsuario["TB1"])
+            QVERIFY2(fila.startsWith("concedido|") && fila.contains("Derechos grabados") &&
+                         !fila.contains(seguridad::kSinRegistro),
+                     qPrintable(fila));
+        for (const QString& fila : porUsuario["TB2"])
+            QCOMPARE(fila, "concedido|" + seguridad::kSinRegistro);
+    }
+};
+
+TEST_CLASS(TstBitacora)
+#include "tst_bitacora.moc"
