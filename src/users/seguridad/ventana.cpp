@@ -8,6 +8,7 @@
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
+#include "users/seguridad/paginarevision.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +38,12 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     matriz = new PaginaMatriz(Paginas);
     reglas = new PaginaReglas(sesion_, Paginas);
     incompatibilidades = new PaginaIncompatibilidades(Paginas);
+    revision = new PaginaRevision(sesion_, Paginas);
     Paginas->addTab(quien, QStringLiteral("¿Quién puede?"));
     Paginas->addTab(matriz, QStringLiteral("Matriz"));
     Paginas->addTab(reglas, QStringLiteral("Reglas de incompatibilidad"));
     Paginas->addTab(incompatibilidades, QStringLiteral("Incompatibilidades"));
+    Paginas->addTab(revision, QStringLiteral("Revisión de seguridad"));
     Panel3 = comun::panelEspera(this, QStringLiteral("Panel3"),
                                 QStringLiteral("Leyendo las compañías..."));
 
@@ -71,7 +74,11 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
                {Qt::Key_F4, [this] { matriz->SBExportarTodasClick(); }, Qt::NoModifier, en(matriz)},
                {Qt::Key_F4, [this] { reglas->SBNuevaClick(); }, Qt::NoModifier, en(reglas)},
                {Qt::Key_F6, [this] { reglas->SBModificarClick(); }, Qt::NoModifier, en(reglas)},
-               {Qt::Key_F8, [this] { reglas->SBBorrarClick(); }, Qt::NoModifier, en(reglas)}});
+               {Qt::Key_F8, [this] { reglas->SBBorrarClick(); }, Qt::NoModifier, en(reglas)},
+               {Qt::Key_F9, [this] { revision->SBRevisarClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F7, [this] { revision->SBClavesClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F6, [this] { revision->SBConciliarClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F8, [this] { revision->SBDetenerClick(); }, Qt::NoModifier, en(revision)}});
 }
 
 Tfseguridad::~Tfseguridad() = default;
