@@ -138,9 +138,9 @@ private slots:
                               "Media|CAJERO puede escribir en CONFIGURACION|001",
                               "Media|El rol CONTADOR puede escribir en ACCESO_USUARIO|001",
                               "Baja|Cuenta inactiva con permisos: INACT|001",
-                              "Baja|La conciliación de usuarios y cuentas tiene 3 hallazgos|"}));
+                              "Baja|Conciliación de usuarios y cuentas: 3 hallazgos|"}));
         const Hallazgo* cajero = buscar(lista, "CAJERO puede escribir en CONFIGURACION");
-        QVERIFY(cajero->significa.contains("001: modificar (columnas CONF_VALOR) y borrar"));
+        QVERIFY(cajero->significa.contains("modificar (columnas CONF_VALOR) y borrar en 001"));
         QVERIFY(cajero->hacer.contains("FROM CAJERO"));
         const Hallazgo* rol = buscar(lista, "El rol CONTADOR puede escribir en ACCESO_USUARIO");
         QVERIFY(rol->significa.contains("Miembros del rol: VENDE01, BODEGA (001)"));
@@ -170,14 +170,12 @@ private slots:
         QTest::newRow("todo bien") << no << no << true << QStringList{};
         QTest::newRow("clave de fábrica")
             << entra << no << true
-            << QStringList{"Alta|SYSDBA entra con la clave conocida de las instalaciones "
-                           "(masterkey)|"};
+            << QStringList{"Alta|SYSDBA entra con la clave de fábrica (masterkey)|"};
         QTest::newRow("autenticación antigua")
             << no << entra << true
             << QStringList{"Media|El servidor acepta la autenticación antigua (Legacy_Auth)|"};
         QTest::newRow("sin cifrar")
-            << no << no << false
-            << QStringList{"Media|La conexión de la consola con el servidor no va cifrada|"};
+            << no << no << false << QStringList{"Media|La conexión de la consola no va cifrada|"};
         QTest::newRow("sin respuesta")
             << nose << nose << true
             << QStringList{"Información|No se pudo comprobar la clave de SYSDBA|",
@@ -205,18 +203,17 @@ private slots:
         QTest::addColumn<QStringList>("esperadas");
         QTest::newRow("sin probar")
             << ResultadoClaves{}
-            << QStringList{"Información|Claves iguales al código: sin probar|"};
+            << QStringList{"Información|Claves iguales al código: sin probar (F7)|"};
         QTest::newRow("dos entran")
             << ResultadoClaves{true, false, 9, 9, {"ANA", "LUIS"}, {}, {}}
-            << QStringList{"Alta|La cuenta ANA entra con su código como clave|",
-                           "Alta|La cuenta LUIS entra con su código como clave|"};
+            << QStringList{"Alta|Clave igual al código: ANA|", "Alta|Clave igual al código: LUIS|"};
         QTest::newRow("ninguna")
             << ResultadoClaves{true, false, 9, 9, {}, {}, {}}
             << QStringList{"Información|Ninguna cuenta entra con su código (9 probadas)|"};
-        QTest::newRow("detenida")
-            << ResultadoClaves{true, true, 9, 4, {"ANA"}, {}, {}}
-            << QStringList{"Alta|La cuenta ANA entra con su código como clave|",
-                           "Información|Prueba de claves detenida: 4 de 9 cuentas probadas|"};
+        QTest::newRow("detenida") << ResultadoClaves{true, true, 9, 4, {"ANA"}, {}, {}}
+                                  << QStringList{
+                                         "Alta|Clave igual al código: ANA|",
+                                         "Información|Prueba de claves detenida: 4 de 9 cuentas|"};
         QTest::newRow("sin respuesta")
             << ResultadoClaves{true, false, 2, 2, {}, {"ANA"}, "se cayó la red"}
             << QStringList{"Información|1 cuentas sin respuesta del servidor|"};
@@ -398,9 +395,8 @@ private slots:
         QVERIFY(w);
         const QList<Hallazgo> lista = revisarConClaves(*w);
         QCOMPARE(claves(lista, kGraves),
-                 (QStringList{"Alta|SYSDBA entra con la clave conocida de las instalaciones "
-                              "(masterkey)|",
-                              "Alta|La cuenta CLAVECOD entra con su código como clave|",
+                 (QStringList{"Alta|SYSDBA entra con la clave de fábrica (masterkey)|",
+                              "Alta|Clave igual al código: CLAVECOD|",
                               "Alta|PUBLIC puede escribir en ACCESO_USUARIO|001",
                               "Media|El servidor acepta la autenticación antigua (Legacy_Auth)|"}));
     }
@@ -416,7 +412,7 @@ private slots:
         QVERIFY(!conexionCifrada(sesion.orvilex));
         const DatosRevision d = leerRevision(sesion, 3, [](const QString&) {});
         QVERIFY(claves(hallazgos(d), kGraves)
-                    .contains("Media|La conexión de la consola con el servidor no va cifrada|"));
+                    .contains("Media|La conexión de la consola no va cifrada|"));
     }
 };
 

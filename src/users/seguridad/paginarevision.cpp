@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,26 +63,34 @@ PaginaRevision::PaginaRevision(Sesion& sesion, QWidget* padre)
           QStringLiteral("Qué significa")},
          {QStringLiteral("HACER"), FieldKind::String, 500, false, QStringLiteral("Qué hacer")},
          {QStringLiteral("FILA"), FieldKind::Integer}},
-        {columnaDe("SEVERIDAD", 80), columnaDe("HALLAZGO", 330), columnaDe("DONDE", 110),
-         columnaDe("SIGNIFICA", 300), columnaDe("HACER", 300)});
+        {columnaDe("SEVERIDAD"), columnaDe("HALLAZGO"), columnaDe("DONDE", 110),
+         columnaDe("SIGNIFICA", 220), columnaDe("HACER", 220)});
     administradores = crearLista(
         this, QStringLiteral("DBGridAdministradores"), QStringLiteral("Administradores"),
         QStringLiteral("Administradores del servidor y de la suite"),
         {{QStringLiteral("CODIGO"), FieldKind::String, 31, false, QStringLiteral("Código")},
          {QStringLiteral("NOMBRE"), FieldKind::String, 60, false, QStringLiteral("Nombre")},
-         {QStringLiteral("SERVIDOR"), FieldKind::String, 2, false,
-          QStringLiteral("Administrador del servidor")},
-         {QStringLiteral("SUITE"), FieldKind::String, 2, false,
-          QStringLiteral("Administrador de la suite")},
-         {QStringLiteral("ACTIVA"), FieldKind::String, 10, false, QStringLiteral("Cuenta activa")}},
-        {columnaDe("CODIGO", 90), columnaDe("NOMBRE", 220), columnaDe("SERVIDOR"),
+         {QStringLiteral("SERVIDOR"), FieldKind::String, 2, false, QStringLiteral("Servidor")},
+         {QStringLiteral("SUITE"), FieldKind::String, 2, false, QStringLiteral("Suite")},
+         {QStringLiteral("ACTIVA"), FieldKind::String, 10, false, QStringLiteral("Activa")}},
+        {columnaDe("CODIGO", 90), columnaDe("NOMBRE", 180), columnaDe("SERVIDOR"),
          columnaDe("SUITE"), columnaDe("ACTIVA")});
+    {
+        // A code whole (twelve characters, as the suite keeps them) and the
+        // flags at their titles' width: the name takes the rest.
+        QList<platform::GridColumn> columnas = administradores.grilla->columns();
+        columnas[0].minWidth =
+            administradores.grilla->fontMetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKL"));
+        for (int c = 2; c < columnas.size(); ++c)
+            columnas[c].fitted = false;
+        administradores.grilla->setColumns(columnas);
+    }
     lista.datos->afterScroll = [this] { detalle(); };
 
     LDetalle = comun::nombrado(new QLabel(this), "LDetalle");
     LDetalle->setWordWrap(true);
+    LDetalle->setTextFormat(Qt::RichText);
     LDetalle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LDetalle->setMinimumHeight(LDetalle->fontMetrics().lineSpacing() * 4);
     LDetalle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Panel3 = comun::panelEspera(this, QStringLiteral("Panel3"),
                                 QStringLiteral("Revisando el servidor..."));
@@ -100,16 +109,21 @@ PaginaRevision::PaginaRevision(Sesion& sesion, QWidget* padre)
         boton("SBConciliar", QStringLiteral("F6: &Conciliación"), [this] { SBConciliarClick(); });
     barra->addStretch(1);
 
-    auto* arriba = new QWidget(this);
-    auto* columnaArriba = new QVBoxLayout(arriba);
-    columnaArriba->setContentsMargins(0, 0, 0, 0);
-    columnaArriba->addWidget(lista.caja, 1);
-    columnaArriba->addWidget(LDetalle);
+    // The findings over the current one's whole text and the administrators.
+    auto* detalle = new QScrollArea(this);
+    detalle->setWidget(LDetalle);
+    detalle->setWidgetResizable(true);
+    detalle->setFrameShape(QFrame::NoFrame);
+    auto* abajo = new QSplitter(Qt::Horizontal, this);
+    abajo->addWidget(detalle);
+    abajo->addWidget(administradores.caja);
+    abajo->setSizes({480, 640});
+    abajo->setChildrenCollapsible(false);
     auto* division = new QSplitter(Qt::Vertical, this);
-    division->addWidget(arriba);
-    division->addWidget(administradores.caja);
-    division->setStretchFactor(0, 3);
-    division->setStretchFactor(1, 1);
+    division->addWidget(lista.caja);
+    division->addWidget(abajo);
+    division->setSizes({300, 200});
+    division->setChildrenCollapsible(false);
     auto* columna = new QVBoxLayout(this);
     columna->addWidget(division, 1);
     columna->addLayout(barra);
@@ -238,6 +252,7 @@ void PaginaRevision::mostrar() {
                       .arg(datos_->bases.size())
                       .arg(resumen);
     lista.llenar(filas, resumen);
+    anchoDeTitulos();
 
     QList<QVariantList> admins;
     int servidor = 0, suite = 0;
@@ -255,6 +270,20 @@ void PaginaRevision::mostrar() {
     detalle();
 }
 
+// The severity and the finding's title are never cut.
+void PaginaRevision::anchoDeTitulos() {
+    const QFontMetrics medida = lista.grilla->fontMetrics();
+    QList<platform::GridColumn> columnas = lista.grilla->columns();
+    int severidad = 0, titulo = 0;
+    for (const Hallazgo& h : hallazgos_) {
+        severidad = std::max(severidad, medida.horizontalAdvance(textoSeveridad(h.severidad)));
+        titulo = std::max(titulo, medida.horizontalAdvance(h.titulo));
+    }
+    columnas[0].minWidth = severidad + 16;
+    columnas[1].minWidth = titulo + 16;
+    lista.grilla->setColumns(columnas);
+}
+
 void PaginaRevision::detalle() {
     const bool hay = lista.datos->isOpen() && !lista.datos->isEmpty() && !lista.datos->eof();
     const int i = hay ? lista.datos->value(kFila).toInt() : -1;
@@ -263,11 +292,15 @@ void PaginaRevision::detalle() {
         return;
     }
     const Hallazgo& h = hallazgos_[i];
-    LDetalle->setText(
-        QStringLiteral("%1\nQué significa: %2\nQué hacer: %3")
-            .arg(h.titulo +
-                     (h.donde.isEmpty() ? QString() : QStringLiteral(" (en: %1)").arg(h.donde)),
-                 h.significa, h.hacer));
+    // Names read from the server are shown as text, never as markup.
+    const auto texto = [](const QString& t) { return t.toHtmlEscaped(); };
+    QString html =
+        QStringLiteral("<b>%1: %2</b>").arg(texto(textoSeveridad(h.severidad)), texto(h.titulo));
+    if (!h.donde.isEmpty())
+        html += QStringLiteral(" (en: %1)").arg(texto(h.donde));
+    html += QStringLiteral("<p><b>Qué significa:</b> %1</p><p><b>Qué hacer:</b> %2</p>")
+                .arg(texto(h.significa), texto(h.hacer));
+    LDetalle->setText(html);
 }
 
 } // namespace seguridad

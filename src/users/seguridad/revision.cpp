@@ -55,8 +55,7 @@ QString enumerar(const QStringList& items) {
 void claveSysdba(const DatosRevision& d, QList<Hallazgo>& lista) {
     if (d.claveSysdba.intento == Intento::Entra)
         lista << hallazgo(Severidad::Alta, Comprobacion::ClaveSysdba,
-                          QStringLiteral("SYSDBA entra con la clave conocida de las "
-                                         "instalaciones (masterkey)"),
+                          QStringLiteral("SYSDBA entra con la clave de fábrica (masterkey)"),
                           QStringLiteral("Cualquiera que llegue al servidor por la red puede "
                                          "entrar como su administrador: leer y cambiar todas las "
                                          "bases, crear cuentas y borrarlas."),
@@ -103,8 +102,7 @@ void cifrado(const DatosRevision& d, QList<Hallazgo>& lista) {
                           QStringLiteral("Vuelva a revisar (F9) cuando el servidor responda."));
     else if (!d.cifrada)
         lista << hallazgo(Severidad::Media, Comprobacion::Cifrado,
-                          QStringLiteral("La conexión de la consola con el servidor no va "
-                                         "cifrada"),
+                          QStringLiteral("La conexión de la consola no va cifrada"),
                           QStringLiteral("Los datos que van y vienen, entre ellos los usuarios y "
                                          "sus derechos, se pueden leer en la red."),
                           QStringLiteral("Ponga WireCrypt = Required en firebird.conf del "
@@ -178,21 +176,25 @@ void escrituras(const DatosRevision& d, QList<Hallazgo>& lista) {
     for (auto it = porTabla.cbegin(); it != porTabla.cend(); ++it) {
         const Titular& t = it.key().first;
         const QString& tabla = it.key().second;
-        QStringList bases, detalle;
+        QStringList bases, detalle, textos;
         for (auto b = it.value().cbegin(); b != it.value().cend(); ++b) {
             bases << d.bases[b.key()].nombre;
-            detalle << d.bases[b.key()].nombre + QStringLiteral(": ") + privilegios(b.value());
+            textos << privilegios(b.value());
+            detalle << d.bases[b.key()].nombre + QStringLiteral(": ") + textos.last();
         }
-        detalle.removeDuplicates();
+        textos.removeDuplicates();
+        const QString permisos =
+            textos.size() == 1
+                ? QStringLiteral("%1 en %2").arg(textos[0], bases.join(QStringLiteral(", ")))
+                : detalle.join(QStringLiteral("; "));
         const bool publico = !t.rol && t.nombre == QLatin1String("PUBLIC");
         const QString quien = publico ? QStringLiteral("Cualquier cuenta del servidor (PUBLIC)")
                               : t.rol ? QStringLiteral("Quien entre con el rol %1").arg(t.nombre)
                                       : QStringLiteral("La cuenta %1").arg(t.nombre);
-        QString significa =
-            QStringLiteral("%1 puede escribir en %2 con cualquier programa (isql, "
-                           "una hoja de cálculo), sin pasar por la consola, y "
-                           "así %3. Permisos: %4.")
-                .arg(quien, tabla, consecuencia(tabla), detalle.join(QStringLiteral("; ")));
+        QString significa = QStringLiteral("%1 puede escribir en %2 con cualquier programa (isql, "
+                                           "una hoja de cálculo), sin pasar por la consola, y "
+                                           "así %3. Permisos: %4.")
+                                .arg(quien, tabla, consecuencia(tabla), permisos);
         if (t.rol)
             significa += QStringLiteral(" Miembros del rol: %1.")
                              .arg(miembros.value(t.nombre).isEmpty()
@@ -276,7 +278,7 @@ void conciliacion(const DatosRevision& d, QList<Hallazgo>& lista) {
     if (filas.size() == sinAbrir)
         return;
     lista << hallazgo(Severidad::Baja, Comprobacion::Conciliacion,
-                      QStringLiteral("La conciliación de usuarios y cuentas tiene %1 hallazgos")
+                      QStringLiteral("Conciliación de usuarios y cuentas: %1 hallazgos")
                           .arg(filas.size() - sinAbrir),
                       usuarios::resumen(filas) +
                           QStringLiteral(". Una cuenta sin usuario puede seguir entrando al "
@@ -334,7 +336,7 @@ QList<Hallazgo> hallazgosClaves(const ResultadoClaves& r) {
                                          "admite. No se muestra ni se guarda ninguna clave.");
     if (!r.hecha) {
         lista << hallazgo(Severidad::Informacion, Comprobacion::ClaveCodigo,
-                          QStringLiteral("Claves iguales al código: sin probar"),
+                          QStringLiteral("Claves iguales al código: sin probar (F7)"),
                           QStringLiteral("La lista de usuarios crea con Alt+F2 las cuentas del "
                                          "servidor con el código del usuario como clave; quien "
                                          "no la cambió entra con una clave que cualquiera "
@@ -344,7 +346,7 @@ QList<Hallazgo> hallazgosClaves(const ResultadoClaves& r) {
     }
     for (const QString& cuenta : r.conCodigo)
         lista << hallazgo(Severidad::Alta, Comprobacion::ClaveCodigo,
-                          QStringLiteral("La cuenta %1 entra con su código como clave").arg(cuenta),
+                          QStringLiteral("Clave igual al código: %1").arg(cuenta),
                           QStringLiteral("Quien sepa el código del usuario, que aparece en "
                                          "listados e informes, entra al servidor como él."),
                           QStringLiteral("Cambie la clave de la cuenta (F4 en la lista de "
@@ -352,7 +354,7 @@ QList<Hallazgo> hallazgosClaves(const ResultadoClaves& r) {
                           cuenta);
     if (r.detenida)
         lista << hallazgo(Severidad::Informacion, Comprobacion::ClaveCodigo,
-                          QStringLiteral("Prueba de claves detenida: %1 de %2 cuentas probadas")
+                          QStringLiteral("Prueba de claves detenida: %1 de %2 cuentas")
                               .arg(r.probadas)
                               .arg(r.total),
                           QStringLiteral("Las demás cuentas no se probaron."), hacer);
