@@ -25,9 +25,6 @@ namespace {
 // Databases read at the same time, each on an attachment of its own,
 // beside the reconciliation's read on the session's connections.
 constexpr int kBasesALaVez = 3;
-// Password attempts under way at a time: the server's pace bounds them
-// anyway; a few hide each attempt's round trips.
-constexpr int kIntentosALaVez = 4;
 // The hidden field FILA: the finding's place in the list.
 constexpr int kFila = 5;
 
@@ -139,14 +136,7 @@ void PaginaRevision::botones() {
 }
 
 void PaginaRevision::estado(const QString& texto) {
-    const bool visible = !texto.isEmpty();
-    if (visible)
-        Panel3->setText(texto);
-    // Each step of the reading repaints the panel alone.
-    if (visible != Panel3->isHidden())
-        Panel3->repaint();
-    else
-        comun::mostrarPanel(Panel3, visible);
+    comun::pasoEnPanel(Panel3, texto);
 }
 
 void PaginaRevision::SBRevisarClick() {
