@@ -30,7 +30,9 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     , sesion_(sesion) {
     setObjectName(QStringLiteral("fseguridad"));
     setWindowTitle(QStringLiteral("Seguridad de accesos"));
-    resize(1180, 660);
+    // Whole, frame included, in the main window of a 1366x768 screen: the
+    // pages' keys are on their bottom line.
+    resize(1180, 610);
     LResumen = comun::nombrado(new QLabel(this), "LResumen");
     LResumen->setWordWrap(true);
     Paginas = comun::nombrado(new QTabWidget(this), "Paginas");
