@@ -216,7 +216,7 @@ private slots:
                                          "Información|Prueba de claves detenida: 4 de 9 cuentas|"};
         QTest::newRow("sin respuesta")
             << ResultadoClaves{true, false, 2, 2, {}, {"ANA"}, "se cayó la red"}
-            << QStringList{"Información|1 cuentas sin respuesta del servidor|"};
+            << QStringList{"Información|1 cuenta sin respuesta del servidor|"};
     }
     void resultadosDeLaPrueba() {
         QFETCH(ResultadoClaves, resultado);

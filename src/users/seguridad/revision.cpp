@@ -39,6 +39,11 @@ QSet<QString> administradoresServidor(const DatosRevision& datos) {
 
 namespace {
 
+// "1 cuenta", "3 cuentas".
+QString contar(qsizetype n, const char* una, const char* varias) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? una : varias));
+}
+
 Hallazgo hallazgo(Severidad severidad, Comprobacion comprobacion, const QString& titulo,
                   const QString& significa, const QString& hacer, const QString& sujeto = {},
                   const QString& donde = {}) {
@@ -278,8 +283,8 @@ void conciliacion(const DatosRevision& d, QList<Hallazgo>& lista) {
     if (filas.size() == sinAbrir)
         return;
     lista << hallazgo(Severidad::Baja, Comprobacion::Conciliacion,
-                      QStringLiteral("Conciliación de usuarios y cuentas: %1 hallazgos")
-                          .arg(filas.size() - sinAbrir),
+                      QStringLiteral("Conciliación de usuarios y cuentas: ") +
+                          contar(filas.size() - sinAbrir, "hallazgo", "hallazgos"),
                       usuarios::resumen(filas) +
                           QStringLiteral(". Una cuenta sin usuario puede seguir entrando al "
                                          "servidor; un usuario sin cuenta, o con filas donde no "
@@ -359,17 +364,17 @@ QList<Hallazgo> hallazgosClaves(const ResultadoClaves& r) {
                               .arg(r.total),
                           QStringLiteral("Las demás cuentas no se probaron."), hacer);
     else if (r.conCodigo.isEmpty() && r.sinProbar.isEmpty())
-        lista << hallazgo(
-            Severidad::Informacion, Comprobacion::ClaveCodigo,
-            QStringLiteral("Ninguna cuenta entra con su código (%1 probadas)").arg(r.probadas),
-            QStringLiteral("Ninguna de las cuentas de los usuarios de la suite "
-                           "acepta su código como clave."),
-            QStringLiteral("Nada que hacer."));
+        lista << hallazgo(Severidad::Informacion, Comprobacion::ClaveCodigo,
+                          QStringLiteral("Ninguna cuenta entra con su código (%1)")
+                              .arg(contar(r.probadas, "probada", "probadas")),
+                          QStringLiteral("Ninguna de las cuentas de los usuarios de la suite "
+                                         "acepta su código como clave."),
+                          QStringLiteral("Nada que hacer."));
     if (!r.sinProbar.isEmpty())
-        lista << hallazgo(
-            Severidad::Informacion, Comprobacion::ClaveCodigo,
-            QStringLiteral("%1 cuentas sin respuesta del servidor").arg(r.sinProbar.size()),
-            QStringLiteral("%1: %2").arg(enumerar(r.sinProbar), r.motivo), hacer);
+        lista << hallazgo(Severidad::Informacion, Comprobacion::ClaveCodigo,
+                          contar(r.sinProbar.size(), "cuenta", "cuentas") +
+                              QStringLiteral(" sin respuesta del servidor"),
+                          QStringLiteral("%1: %2").arg(enumerar(r.sinProbar), r.motivo), hacer);
     return lista;
 }
 
