@@ -12,6 +12,7 @@
 //   filling the grid alone ("Mostrar todos" ticked and unticked): the rows
 //   go in at once, not one insertion per row (about 30 times slower).
 // With BENCH_REDUCIDO set: 10 company databases.
+#include "juego.h"
 #include "medicion.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
@@ -24,12 +25,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+
+using namespace juego;
 
 namespace {
 
@@ -37,68 +38,6 @@ constexpr int kUsuarios = 500;
 constexpr int kPorCompania = 100;
 constexpr int kOpciones = 727;
 constexpr int kRepeticiones = 5;
-
-QString codigo(int i) {
-    return QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0'));
-}
-
-QString compania(int c) {
-    return QStringLiteral("%1").arg(c, 3, 10, QLatin1Char('0'));
-}
-
-void isql(const QString& base, const QString& sql) {
-    bool ok = false;
-    const QString salida = ServidorPrueba::instancia().isql(base, sql, &ok);
-    if (!ok)
-        qFatal("isql: %s", qPrintable(salida));
-}
-
-// A script that runs `cuerpo` for each user from 1 to `hasta`: in it, U is
-// the user's number, CODIGO its code ('U0001'...) and I a spare counter.
-QString paraCadaUsuario(int hasta, const QString& cuerpo) {
-    return QStringLiteral("set term ^;\n"
-                          "execute block as\n"
-                          "declare u integer = 1;\n"
-                          "declare i integer;\n"
-                          "declare codigo varchar(8);\n"
-                          "begin\n"
-                          "  while (u <= %1) do begin\n"
-                          "    codigo = 'U' || lpad(u, 4, '0');\n"
-                          "%2"
-                          "    u = u + 1;\n"
-                          "  end\n"
-                          "end^\n"
-                          "set term ;^\n"
-                          "commit;\n")
-        .arg(hasta)
-        .arg(cuerpo);
-}
-
-// One company database filled once (users U0001..U0100, each with every
-// option), copied to the others while the server has it closed.
-void crearCompanias(const QString& ubicacion, const QString& carpeta, int companias) {
-    const QString plantilla = ServidorPrueba::ruta(ubicacion, QStringLiteral("001/contabil.fdb"));
-    isql(plantilla,
-         paraCadaUsuario(kPorCompania,
-                         QStringLiteral("    insert into usuario (user_cod, user_anocnt, "
-                                        "user_percnt, sucu_id) values (:codigo, '2026', "
-                                        "3, 0);\n"
-                                        "    i = 0;\n"
-                                        "    while (i < %1) do begin\n"
-                                        "      insert into acceso_usuario values "
-                                        "(:codigo, 'MODULO' || mod(:i, 12), :i, 'S');\n"
-                                        "      i = i + 1;\n"
-                                        "    end\n")
-                             .arg(kOpciones)));
-    const QString origen = carpeta + QStringLiteral("/datos/001/contabil.fdb");
-    for (int c = 2; c <= companias; ++c) {
-        const QString destino = carpeta + QStringLiteral("/datos/%1/contabil.fdb").arg(compania(c));
-        QDir().mkpath(QFileInfo(destino).path());
-        QFile::remove(destino);
-        if (!QFile::copy(origen, destino))
-            qFatal("cannot copy %s", qPrintable(destino));
-    }
-}
 
 // 500 users; the first 100 granted every company; the server accounts of
 // all but every tenth user.
@@ -168,7 +107,7 @@ int main(int argc, char** argv) {
     ServidorPrueba& servidor = ServidorPrueba::instancia();
     const QString ubicacion = servidor.crearDatos(true);
     const QString carpeta = ubicacion.section(QLatin1Char(':'), 1);
-    crearCompanias(ubicacion, carpeta, companias);
+    companiasConDerechos(ubicacion, carpeta, companias, kPorCompania, kOpciones);
     const QStringList cuentas = crearGeneral(ubicacion, companias);
 
     QTemporaryDir aplicacion;

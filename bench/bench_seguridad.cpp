@@ -16,6 +16,7 @@
 // - the memory of what is kept (a bit per right) beside the granted rows
 //   written as CSV.
 // With BENCH_REDUCIDO set: 10 company databases.
+#include "juego.h"
 #include "medicion.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
@@ -29,31 +30,18 @@
 #include "users/seguridad/reglas.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace juego;
 using namespace seguridad;
 
 namespace {
 
 constexpr int kUsuarios = 500;
 constexpr int kHilos = 3;
-
-QString compania(int c) {
-    return QStringLiteral("%1").arg(c, 3, 10, QLatin1Char('0'));
-}
-
-void isql(const QString& base, const QString& sql) {
-    bool ok = false;
-    const QString salida = ServidorPrueba::instancia().isql(base, sql, &ok);
-    if (!ok)
-        qFatal("isql: %s", qPrintable(salida));
-}
 
 // Company 001 filled once: every user with a row and the 727 rows of the
 // tree (OPCION_MODULO, in catalogue order), one in ten granted; then copied
@@ -85,14 +73,7 @@ void crearCompanias(const QString& ubicacion, const QString& carpeta, int compan
                                    "set term ;^\n"
                                    "commit;\n")
                         .arg(kUsuarios));
-    const QString origen = carpeta + QStringLiteral("/datos/001/contabil.fdb");
-    for (int c = 2; c <= companias; ++c) {
-        const QString destino = carpeta + QStringLiteral("/datos/%1/contabil.fdb").arg(compania(c));
-        QDir().mkpath(QFileInfo(destino).path());
-        QFile::remove(destino);
-        if (!QFile::copy(origen, destino))
-            qFatal("cannot copy %s", qPrintable(destino));
-    }
+    copiarCompania(carpeta, companias);
 }
 
 // Every user granted every company; one in fifty an administrator.
@@ -125,27 +106,6 @@ void crearGeneral(const QString& ubicacion, int companias) {
                .arg(kUsuarios)
                .arg(companias);
     isql(ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")), sql);
-}
-
-// The anchor: isql-fb running the per-company statement on each company,
-// one after another, in one session; its output thrown away.
-double conIsql(const QString& ubicacion, int companias, const QString& sentencia) {
-    QString script = QStringLiteral("set term ^;\n");
-    for (int c = 1; c <= companias; ++c)
-        script +=
-            QStringLiteral("connect '%1'^\n%2^\n")
-                .arg(ServidorPrueba::ruta(ubicacion, compania(c) + "/contabil.fdb"), sentencia);
-    QTemporaryDir dir;
-    QFile archivo(dir.filePath(QStringLiteral("anchor.sql")));
-    archivo.open(QIODevice::WriteOnly);
-    archivo.write(script.toUtf8());
-    archivo.close();
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!ServidorPrueba::instancia().isqlScript(QString(), archivo.fileName(),
-                                                QProcess::nullDevice()))
-        qFatal("isql-fb failed on the anchor");
-    return medicion::ms(reloj);
 }
 
 double leerUna(Sesion& sesion, const QString& sql) {
@@ -212,8 +172,8 @@ int main(int argc, char** argv) {
     Accesos accesos;
     const double abrir = medicion::medianaMs(3, [&] { accesos = leerAccesos(sesion, kHilos); });
     std::printf("Lectura al abrir: mediana %.0f ms\n", abrir);
-    const double ancla =
-        conIsql(ubicacion, companias, sentenciaCompania(true, QStringLiteral("WIN1252")));
+    const double ancla = isqlBasePorBase(basesDeCompanias(ubicacion, companias),
+                                         sentenciaCompania(true, QStringLiteral("WIN1252")));
     std::printf("isql-fb, la misma sentencia compañía por compañía: %.0f ms\n", ancla);
 
     // Where a company's read goes on the server.

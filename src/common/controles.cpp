@@ -111,4 +111,14 @@ void mostrarPanel(QWidget* panel, bool visible) {
     panel->window()->repaint();
 }
 
+void pasoEnPanel(QLabel* panel, const QString& texto) {
+    const bool visible = !texto.isEmpty();
+    if (visible)
+        panel->setText(texto);
+    if (visible != panel->isHidden())
+        panel->repaint();
+    else
+        mostrarPanel(panel, visible);
+}
+
 } // namespace comun

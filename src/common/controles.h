@@ -44,4 +44,9 @@ QLabel* panelCentrado(QWidget* ventana, const char* nombre, const QString& texto
 // slow step starts.
 void mostrarPanel(QWidget* panel, bool visible);
 
+// A slow read's step in its waiting panel: `texto` shown (the panel and the
+// window painted when it was hidden, the panel alone after that), or the
+// panel hidden when `texto` is empty.
+void pasoEnPanel(QLabel* panel, const QString& texto);
+
 } // namespace comun

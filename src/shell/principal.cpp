@@ -7,9 +7,11 @@
 #include "common/imagenes.h"
 #include "config/configuracion.h"
 #include "config/defimpresoras.h"
+#include "platform/data/dberror.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
+#include "session/canal.h"
 #include "shell/ayuda.h"
 #include "tools/conssql.h"
 #include "tools/ejecutasql.h"
@@ -406,6 +408,20 @@ void Tfprincipal::construirEstado() {
     panel1_->setMinimumWidth(50);
     StatusBar1->addWidget(panel0_, 1);
     StatusBar1->addWidget(panel1_);
+    // Beside the others for the whole session; dark text on amber, on a
+    // light desktop and on a dark one.
+    panelCifrado_ = new QLabel(
+        QStringLiteral("Conexión sin cifrar: las claves y los datos viajan legibles por la red"),
+        StatusBar1);
+    panelCifrado_->setObjectName(QStringLiteral("PanelCifrado"));
+    panelCifrado_->setAutoFillBackground(true);
+    QPalette ambar = panelCifrado_->palette();
+    ambar.setColor(QPalette::Window, QColor(255, 191, 0));
+    ambar.setColor(QPalette::WindowText, Qt::black);
+    panelCifrado_->setPalette(ambar);
+    panelCifrado_->setContentsMargins(6, 0, 6, 0);
+    panelCifrado_->hide();
+    StatusBar1->addPermanentWidget(panelCifrado_);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(2500);
@@ -526,6 +542,7 @@ void Tfprincipal::flujoDeInicio() {
     if (!revisarUsuario())
         return;
     pendiente_acceso = false;
+    avisarSinCifrado();
     // The client library has set its own signal handlers by now.
     platform::watchTerminationSignals([this] { terminar(); });
 }
@@ -561,6 +578,18 @@ bool Tfprincipal::revisarUsuario() {
     CUsuario->close();
     CUser->close();
     return true;
+}
+
+// What the console sends (account passwords among it) and reads is
+// readable on the network when the server does not encrypt the attachment.
+void Tfprincipal::avisarSinCifrado() {
+    bool cifrada = true;
+    try {
+        cifrada = conexionCifrada(sesion_.orvilex);
+    } catch (const platform::DbError&) {
+        // Not knowing warns of nothing here; the security review says it.
+    }
+    panelCifrado_->setVisible(!cifrada);
 }
 
 void Tfprincipal::terminar() {

@@ -80,6 +80,7 @@ private:
     void flujoDeInicio();
     void activarDespues();
     bool revisarUsuario();
+    void avisarSinCifrado();
 
     // Opens a window of the session as a modal dialog or as a child.
     template <typename Ventana> void abrirModal();
@@ -96,6 +97,7 @@ private:
     QMdiArea* mdi_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
+    QLabel* panelCifrado_ = nullptr; // shown while the attachment is not encrypted
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* TimerFecha = nullptr; // the date of the status bar, at midnight

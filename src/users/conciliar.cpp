@@ -165,14 +165,7 @@ void Tfconciliacion::showEvent(QShowEvent* event) {
 }
 
 void Tfconciliacion::estado(const QString& texto) {
-    const bool visible = !texto.isEmpty();
-    if (visible)
-        Panel3->setText(texto);
-    // Each company's step repaints the panel alone.
-    if (visible != Panel3->isHidden())
-        Panel3->repaint();
-    else
-        comun::mostrarPanel(Panel3, visible);
+    comun::pasoEnPanel(Panel3, texto);
 }
 
 void Tfconciliacion::leer() {

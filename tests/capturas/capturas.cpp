@@ -4,7 +4,8 @@
 // Each picture is the whole screen, with the window manager's frames.
 //
 //   capturas <folder> [step...]     (steps: usuarios auditoria configuracion consola
-//                                    consola-leyendo script-varias ayuda)
+//                                    consola-leyendo script-varias ayuda seguridad
+//                                    revision)
 //
 // With CAPTURAS_TEMA=oscuro (a dark desktop) it takes the login and the SQL
 // console only, as 21-oscuro-acceso and 22-oscuro-consola-sql.
@@ -33,6 +34,7 @@
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
+#include "users/seguridad/paginarevision.h"
 #include "users/seguridad/reglas.h"
 #include "users/seguridad/ventana.h"
 #include "users/usuarios.h"
@@ -51,6 +53,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -432,6 +435,27 @@ void bitacoraYRevision(Tfprincipal& principal, const QString& ubicacion) {
     ventana->close();
 }
 
+// The security review of the demo server, with the password trial the
+// administrator agrees to, in the security window at its opening size.
+void revisionSeguridad(Tfprincipal& principal) {
+    principal.sButton6Click();
+    auto* ventana = hija<seguridad::Tfseguridad>(principal.mdiArea());
+    if (!ventana || !esperar([&] { return !ventana->LResumen->text().isEmpty(); }))
+        return;
+    ventana->Paginas->setCurrentWidget(ventana->revision);
+    QTest::keyClick(ventana, Qt::Key_F9);
+    alAbrirModal(QString(), [](QWidget* caja) {
+        capturar(QStringLiteral("30-revision-claves"));
+        for (QPushButton* b : caja->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Sí"))
+                b->click();
+    });
+    QTest::keyClick(ventana, Qt::Key_F7);
+    esperar([ventana] { return !ventana->revision->probando(); }, 60000);
+    capturar(QStringLiteral("29-revision-seguridad"));
+    ventana->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -481,6 +505,8 @@ int main(int argc, char** argv) {
             seguridadDeAccesos(principal, ubicacion);
         if (elegidos.isEmpty() || elegidos.contains(QStringLiteral("bitacora")))
             bitacoraYRevision(principal, ubicacion);
+        if (elegidos.isEmpty() || elegidos.contains(QStringLiteral("revision")))
+            revisionSeguridad(principal);
         principal.mdiArea()->closeAllSubWindows();
     }
     return g_fallos == 0 ? 0 : 1;

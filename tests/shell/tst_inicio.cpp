@@ -7,6 +7,7 @@
 #include "platform/data/dataset.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
+#include "support/servidorpropio.h"
 #include "support/testmain.h"
 
 #include <QApplication>
@@ -142,6 +143,26 @@ private slots:
         p->sesion().mostrar_advertencia("aviso");
         QTRY_VERIFY_WITH_TIMEOUT(!p->advertenciaVisible(), 5000);
         QCOMPARE(p->mensajeEstado(), QString("Mensaje:"));
+    }
+
+    // After login an attachment the server does not encrypt is said in the
+    // status bar for the whole session, other messages besides; an
+    // encrypted one (the usual server's) shows nothing.
+    void avisoDeConexionSinCifrar() {
+        const QString texto =
+            "Conexión sin cifrar: las claves y los datos viajan legibles por la red";
+        auto cifrada = arrancar({{ubicacion, "GERENTE", "gerente"}}, "001");
+        QVERIFY(!cifrada->pendiente_acceso);
+        QVERIFY(cifrada->findChild<QLabel*>("PanelCifrado")->isHidden());
+        ServidorPropio claro({{}, {}, {}, "Disabled"});
+        auto p = arrancar({{claro.ubicacion(), "GERENTE", "gerente"}}, "001");
+        QVERIFY(!p->pendiente_acceso);
+        auto* aviso = p->findChild<QLabel*>("PanelCifrado");
+        QVERIFY(!aviso->isHidden());
+        QCOMPARE(aviso->text(), texto);
+        p->setMensajeEstado("Otro mensaje");
+        QVERIFY(!aviso->isHidden());
+        QVERIFY(FakeDialogs::actual().mensajes.isEmpty());
     }
 
     void rechazos_data() {

@@ -17,8 +17,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-namespace {
-QString leer(const QString& archivo, const QString& clave) {
+QString valorDeEntorno(const QString& archivo, const QString& clave) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -27,7 +26,6 @@ QString leer(const QString& archivo, const QString& clave) {
             return QString::fromUtf8(linea.mid(clave.size() + 1)).trimmed();
     return {};
 }
-} // namespace
 
 ServidorPrueba& ServidorPrueba::instancia() {
     static ServidorPrueba servidor;
@@ -44,8 +42,8 @@ ServidorPrueba::ServidorPrueba() {
         if (rc != 0)
             throw std::runtime_error("cannot start the test Firebird server");
         const QString env = propio_->path() + QStringLiteral("/server.env");
-        puerto_ = leer(env, QStringLiteral("FB_PORT")).toInt();
-        clave_ = leer(env, QStringLiteral("FB_PASSWORD"));
+        puerto_ = valorDeEntorno(env, QStringLiteral("FB_PORT")).toInt();
+        clave_ = valorDeEntorno(env, QStringLiteral("FB_PASSWORD"));
     }
     datos_ =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvilex-datos-XXXXXX"));
@@ -107,9 +105,13 @@ QString ServidorPrueba::plantilla(bool vacias) {
     return carpeta;
 }
 
+void ServidorPrueba::copiarPlantilla(const QString& carpeta, bool vacias) {
+    copiarCarpeta(plantilla(vacias) + QStringLiteral("/datos"), carpeta + QStringLiteral("/datos"));
+}
+
 QString ServidorPrueba::crearDatos(bool vacias) {
     const QString carpeta = datos_->path() + QStringLiteral("/juego%1").arg(++creados_);
-    copiarCarpeta(plantilla(vacias) + QStringLiteral("/datos"), carpeta + QStringLiteral("/datos"));
+    copiarPlantilla(carpeta, vacias);
     // The server accounts are the server's, not the copy's: the demo users'
     // start as db/create leaves them, whatever an earlier test did to them.
     if (!vacias)
@@ -122,11 +124,15 @@ QString ServidorPrueba::ruta(const QString& ubicacion, const QString& relativa) 
 }
 
 QString ServidorPrueba::isql(const QString& database, const QString& sql, bool* ok) {
+    return isqlComo(clave_, database, sql, ok);
+}
+
+QString isqlComo(const QString& clave, const QString& database, const QString& sql, bool* ok) {
     QProcess proceso;
     proceso.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), clave_);
+    env.insert(QStringLiteral("ISC_PASSWORD"), clave);
     proceso.setProcessEnvironment(env);
     QStringList argumentos{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8")};
     if (!database.isEmpty())

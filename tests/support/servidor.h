@@ -16,6 +16,14 @@ class Connection;
 // are `valores`, SQL in which :i is the row number from 1.
 QString insertarFilas(const QString& tabla, int filas, const QString& valores);
 
+// A value of an environment file fbserver writes (server.env).
+QString valorDeEntorno(const QString& archivo, const QString& clave);
+
+// Runs SQL through isql-fb as SYSDBA with `clave` on a database of any
+// server (none: the SQL connects on its own); returns isql's output.
+QString isqlComo(const QString& clave, const QString& database, const QString& sql,
+                 bool* ok = nullptr);
+
 class ServidorPrueba {
 public:
     static ServidorPrueba& instancia();
@@ -27,6 +35,9 @@ public:
     // returns the server location to type at login ("127.0.0.1/port:/folder").
     // They are copies of a set db/create made once for the whole test run.
     QString crearDatos(bool vacias = false);
+    // Copies the set of suite databases crearDatos() starts from (demo data
+    // unless `vacias`) into `carpeta`/datos, for a server of a test's own.
+    void copiarPlantilla(const QString& carpeta, bool vacias = false);
     // The database path of a location: location + "/datos/" + relative.
     static QString ruta(const QString& ubicacion, const QString& relativa);
     // Runs SQL through isql-fb as SYSDBA on a database (none: the SQL

@@ -329,7 +329,7 @@ private slots:
         QVERIFY(w->Panel3->isHidden());
         QVERIFY2(w->LResumen->text().contains("3 compañías leídas"),
                  qPrintable(w->LResumen->text()));
-        QCOMPARE(w->Paginas->count(), 6);
+        QCOMPARE(w->Paginas->count(), 7);
     }
 
     void quienPuedeDesdeElArbol() {

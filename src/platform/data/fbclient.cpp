@@ -1,6 +1,7 @@
 #include "platform/data/fbclient.h"
 
 #include "platform/data/dberror.h"
+#include "platform/secret.h"
 
 #include <QLibrary>
 #include <QMetaType>
@@ -67,6 +68,9 @@ using FetchCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_stmt_handle*, unsigne
 using InterpretCall = ISC_LONG(ISC_EXPORT*)(ISC_SCHAR*, unsigned int, const ISC_STATUS**);
 using CancelCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
 using VersionCall = void(ISC_EXPORT*)(ISC_SCHAR*);
+using AttachCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, short, const ISC_SCHAR*, isc_db_handle*,
+                                           short, const ISC_SCHAR*);
+using DetachCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*);
 
 // The calls of the client library the driver links.
 struct Client {
@@ -76,6 +80,8 @@ struct Client {
     InterpretCall interpret = nullptr;
     CancelCall cancel = nullptr;
     VersionCall version = nullptr;
+    AttachCall attach = nullptr;
+    DetachCall detach = nullptr;
 
     Client() {
         QString error;
@@ -87,6 +93,8 @@ struct Client {
         interpret = reinterpret_cast<InterpretCall>(library->resolve("fb_interpret"));
         cancel = reinterpret_cast<CancelCall>(library->resolve("fb_cancel_operation"));
         version = reinterpret_cast<VersionCall>(library->resolve("isc_get_client_version"));
+        attach = reinterpret_cast<AttachCall>(library->resolve("isc_attach_database"));
+        detach = reinterpret_cast<DetachCall>(library->resolve("isc_detach_database"));
     }
     bool canFetch() const { return describe && fetch && interpret; }
 };
@@ -176,6 +184,60 @@ bool cancelOperation(quintptr attachment) {
     isc_db_handle handle = fromQuint(attachment);
     client().cancel(status, &handle, fb_cancel_raise);
     return !failed(status);
+}
+
+namespace {
+
+// Appends a DPB item with a text value; false when the text is too long
+// for one (255 bytes).
+bool addItem(QByteArray& dpb, char item, const QByteArray& value) {
+    if (value.size() > 255)
+        return false;
+    dpb.append(item);
+    dpb.append(char(value.size()));
+    dpb.append(value);
+    return true;
+}
+
+} // namespace
+
+AttachAttempt tryAttach(const QString& database, const QString& user, const QString& password,
+                        const QString& config) {
+    AttachAttempt attempt;
+    if (!client().attach || !client().detach || !client().interpret) {
+        attempt.noClient = true;
+        return attempt;
+    }
+    QByteArray secret = password.toLocal8Bit();
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const bool fits = addItem(dpb, isc_dpb_user_name, user.toLocal8Bit()) &&
+                      addItem(dpb, isc_dpb_password, secret) &&
+                      (config.isEmpty() || addItem(dpb, isc_dpb_config, config.toUtf8()));
+    wipe(secret);
+    if (!fits) {
+        wipe(dpb);
+        attempt.text = QStringLiteral("user, password or configuration too long");
+        return attempt;
+    }
+    const QByteArray path = database.toLocal8Bit();
+    ISC_STATUS status[ISC_STATUS_LENGTH] = {};
+    isc_db_handle handle = 0;
+    client().attach(status, short(path.size()), path.constData(), &handle, short(dpb.size()),
+                    dpb.constData());
+    wipe(dpb);
+    if (!failed(status)) {
+        attempt.attached = true;
+        ISC_STATUS detached[ISC_STATUS_LENGTH] = {};
+        client().detach(detached, &handle);
+        return attempt;
+    }
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        if (status[i] == isc_arg_gds)
+            attempt.codes.append(long(status[i + 1]));
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    attempt.text = statusText(status);
+    return attempt;
 }
 
 std::unique_ptr<RowFetch> RowFetch::open(const QSqlQuery& query) {

@@ -1,14 +1,16 @@
 #pragma once
 
-// The database server's client library, called directly for the two things
-// the driver offers no way to do: taking rows from a statement the driver
-// prepared and executed without a QVariant per value, and cancelling what an
-// attachment is doing from another thread. The library is the one the
+// The database server's client library, called directly for what the
+// driver offers no way to do: taking rows from a statement the driver
+// prepared and executed without a QVariant per value, cancelling what an
+// attachment is doing from another thread, and trying an attachment with
+// client settings of its own. The library is the one the
 // driver itself uses (the same file, so its handles are valid here too),
-// loaded at run time by its platform name; without it both fall back or
-// report that they cannot act.
+// loaded at run time by its platform name; without it each falls back or
+// reports that it cannot act.
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -53,6 +55,24 @@ quintptr attachmentOf(const QSqlDatabase& db);
 // (fb_cancel_raise); the attachment stays usable. False when the request
 // could not be made (no library, no such attachment).
 bool cancelOperation(quintptr attachment);
+
+// The outcome of a trial attachment.
+struct AttachAttempt {
+    bool attached = false;
+    bool noClient = false; // the library could not be loaded
+    QList<long> codes;     // the error codes of the status vector, in order
+    QString text;          // the server's message
+    bool has(long code) const { return codes.contains(code); }
+};
+
+// Attaches to `database` as `user` with `password` and detaches at once,
+// to learn whether the server lets them in. `config` is client
+// configuration for this attachment alone (isc_dpb_config, in the form of
+// firebird.conf lines, e.g. "AuthClient = Legacy_Auth"). User and password
+// go in the workstation's 8-bit encoding, as the account calls send them;
+// the caller wipes its copy of the password.
+AttachAttempt tryAttach(const QString& database, const QString& user, const QString& password,
+                        const QString& config = {});
 
 // The rows of an executed query, fetched by the client library straight
 // into one row buffer. Only results of plain columns (texts other than

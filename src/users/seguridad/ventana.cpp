@@ -10,6 +10,7 @@
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
+#include "users/seguridad/paginarevision.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,9 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     , sesion_(sesion) {
     setObjectName(QStringLiteral("fseguridad"));
     setWindowTitle(QStringLiteral("Seguridad de accesos"));
-    resize(1180, 660);
+    // Whole, frame included, in the main window of a 1366x768 screen: the
+    // pages' keys are on their bottom line.
+    resize(1180, 610);
     LResumen = comun::nombrado(new QLabel(this), "LResumen");
     LResumen->setWordWrap(true);
     Paginas = comun::nombrado(new QTabWidget(this), "Paginas");
@@ -39,6 +42,7 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     matriz = new PaginaMatriz(Paginas);
     reglas = new PaginaReglas(sesion_, Paginas);
     incompatibilidades = new PaginaIncompatibilidades(Paginas);
+    revision = new PaginaRevision(sesion_, Paginas);
     Paginas->addTab(quien, QStringLiteral("¿Quién puede?"));
     Paginas->addTab(matriz, QStringLiteral("Matriz"));
     Paginas->addTab(reglas, QStringLiteral("Reglas de incompatibilidad"));
@@ -47,6 +51,7 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     revisionAccesos = new PaginaFirmas(sesion_, Paginas);
     Paginas->addTab(bitacoraCambios, QStringLiteral("Bitácora de cambios"));
     Paginas->addTab(revisionAccesos, QStringLiteral("Revisión de accesos"));
+    Paginas->addTab(revision, QStringLiteral("Revisión de seguridad"));
     Panel3 = comun::panelEspera(this, QStringLiteral("Panel3"),
                                 QStringLiteral("Leyendo las compañías..."));
 
@@ -85,7 +90,11 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
                {Qt::Key_F2, [this] { revisionAccesos->SBFirmarClick(); }, Qt::NoModifier,
                 en(revisionAccesos)},
                {Qt::Key_F6, [this] { revisionAccesos->SBCompararClick(); }, Qt::NoModifier,
-                en(revisionAccesos)}});
+                en(revisionAccesos)},
+               {Qt::Key_F9, [this] { revision->SBRevisarClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F7, [this] { revision->SBClavesClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F6, [this] { revision->SBConciliarClick(); }, Qt::NoModifier, en(revision)},
+               {Qt::Key_F8, [this] { revision->SBDetenerClick(); }, Qt::NoModifier, en(revision)}});
 }
 
 Tfseguridad::~Tfseguridad() = default;

@@ -18,12 +18,14 @@ class PaginaIncompatibilidades;
 class PaginaMatriz;
 class PaginaQuien;
 class PaginaReglas;
+class PaginaRevision;
 
 // "Seguridad de accesos": who may do what across every company. It reads
 // every company once when it opens (F5 again), in the background with a
 // waiting panel that counts them, and keeps what may be used in memory; its
 // pages answer from there: who may use an option (or what a user may), the
 // matrix of a company, the incompatibility rules and where they are broken.
+// Its last page reviews the server's weak points on its own keys.
 class Tfseguridad : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
     PaginaIncompatibilidades* incompatibilidades = nullptr;
     PaginaBitacora* bitacoraCambios = nullptr;
     PaginaFirmas* revisionAccesos = nullptr;
+    PaginaRevision* revision = nullptr;
 
 signals:
     // A read ended and the pages show it.

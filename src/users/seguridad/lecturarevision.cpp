@@ -1,0 +1,246 @@
+#include "users/seguridad/lecturarevision.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/dberror.h"
+#include "platform/data/fbclient.h"
+#include "platform/secret.h"
+#include "session/canal.h"
+#include "session/sesion.h"
+
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using platform::Connection;
+using platform::DataSet;
+using platform::DbError;
+
+namespace seguridad {
+
+namespace {
+
+// The server's answers that tell a refused login apart from the rest.
+constexpr long kUsuarioOClave = 335544472; // isc_login: user name or password not defined
+constexpr long kSinMetodo = 335545106;     // isc_login_error: no authentication method matches
+
+// Every method the client knows, newest first: an attachment the way any
+// client of the suite may make it.
+const QString kTodosLosMetodos = QStringLiteral("AuthClient = Srp256, Srp, Legacy_Auth");
+
+Prueba sinRespuesta(const platform::fbclient::AttachAttempt& intento) {
+    if (intento.noClient)
+        return {Intento::NoSeSabe, QStringLiteral("No se pudo cargar la biblioteca cliente de "
+                                                  "Firebird.")};
+    return {Intento::NoSeSabe, QStringLiteral("El servidor respondió: ") + intento.text};
+}
+
+// A name no account has: one more failed login for the server to count,
+// never the same twice.
+QString cuentaInexistente() {
+    return QStringLiteral("REVISION_%1")
+        .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString claveCualquiera() {
+    return QString::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// Runs trabajo(indice, hilo) for each index below `total`, `hilos` at a
+// time, each thread taking the next index left; joined when destroyed.
+class EnHilos {
+public:
+    EnHilos(int total, int hilos, std::function<void(int, int)> trabajo)
+        : total_(total)
+        , trabajo_(std::move(trabajo)) {
+        for (int h = 0; h < std::min(hilos, total); ++h)
+            hilos_.emplace_back([this, h] {
+                for (int i = siguiente_++; i < total_; i = siguiente_++)
+                    trabajo_(i, h);
+            });
+    }
+    ~EnHilos() {
+        for (std::thread& h : hilos_)
+            h.join();
+    }
+
+private:
+    int total_;
+    std::function<void(int, int)> trabajo_;
+    std::atomic<int> siguiente_{0};
+    std::vector<std::thread> hilos_;
+};
+
+void leerPermisos(BaseRevisada& base, const QString& ruta, const QString& usuario,
+                  const QString& clave, const QString& nombreConexion) {
+    try {
+        Connection conexion(nombreConexion);
+        conexion.setParam(QStringLiteral("Database"), ruta);
+        conexion.setParam(QStringLiteral("User_Name"), usuario);
+        conexion.setPasswordSource([&clave] { return clave; });
+        DataSet filas(QStringLiteral("CPermisos"), &conexion);
+        filas.setCommandText(sentenciaPermisos());
+        filas.open();
+        for (int r = 0; r < filas.rowCount(); ++r) {
+            const QString clase = filas.textAt(r, 0).trimmed();
+            const QString titular = filas.textAt(r, 1).trimmed();
+            const QString objeto = filas.textAt(r, 3).trimmed();
+            if (clase == QLatin1String("E")) {
+                const QString privilegio = filas.textAt(r, 4).trimmed();
+                base.escrituras.append({titular, filas.valueAt(r, 2).toInt() == 13, objeto,
+                                        privilegio.isEmpty() ? char(0) : privilegio[0].toLatin1(),
+                                        filas.textAt(r, 5).trimmed()});
+            } else if (clase == QLatin1String("M")) {
+                base.miembros[objeto].append(titular);
+            } else if (clase == QLatin1String("C")) {
+                base.permisosPorCuenta[titular] = filas.valueAt(r, 6).toInt();
+            } else if (clase == QLatin1String("O")) {
+                base.duenos[objeto] = titular;
+            }
+        }
+    } catch (const std::exception& error) {
+        const auto* db = dynamic_cast<const DbError*>(&error);
+        base.error = db ? db->text() : QString::fromUtf8(error.what());
+        if (base.error.isEmpty())
+            base.error = QStringLiteral("error desconocido");
+        base.escrituras.clear();
+    }
+}
+
+void leerCuentas(Connection& general, DatosRevision& datos) {
+    try {
+        DataSet cuentas(QStringLiteral("CCuentas"), &general);
+        cuentas.setCommandText(QStringLiteral(
+            "select trim(sec$user_name) as cuenta, iif(sec$active is false, 'N', 'S') as activa, "
+            "iif(sec$admin, 'S', 'N') as administrador from sec$users"));
+        cuentas.open();
+        for (int r = 0; r < cuentas.rowCount(); ++r)
+            datos.cuentas.append({cuentas.textAt(r, 0).trimmed(),
+                                  cuentas.textAt(r, 1) == QLatin1String("S"),
+                                  cuentas.textAt(r, 2) == QLatin1String("S")});
+    } catch (const DbError&) {
+        // The reconciliation's inventory says why the accounts were not read.
+        datos.cuentas.clear();
+    }
+}
+
+void leerCifrado(Connection& general, DatosRevision& datos) {
+    try {
+        datos.cifrada = conexionCifrada(general);
+        datos.cifradaLeida = true;
+    } catch (const DbError& error) {
+        datos.sinCifrado = error.text();
+    }
+}
+
+} // namespace
+
+QString sentenciaPermisos() {
+    QStringList tablas;
+    for (const QString& t : tablasVigiladas())
+        tablas << QLatin1Char('\'') + t + QLatin1Char('\'');
+    const QString lista = tablas.join(QStringLiteral(", "));
+    // User type 8 is an account (or PUBLIC), 13 a role; 'M' is a role's
+    // member. Every column is named: a data set keeps one field per name.
+    return QStringLiteral(
+               "select 'E' as clase, trim(p.rdb$user) as titular, p.rdb$user_type as tipo,\n"
+               "       trim(p.rdb$relation_name) as objeto, p.rdb$privilege as privilegio,\n"
+               "       trim(p.rdb$field_name) as columna, 0 as cuantos\n"
+               "  from rdb$user_privileges p\n"
+               " where p.rdb$relation_name in (%1) and p.rdb$object_type = 0\n"
+               "   and p.rdb$privilege in ('I', 'U', 'D') and p.rdb$user_type in (8, 13)\n"
+               "union all\n"
+               "select 'M', trim(p.rdb$user), p.rdb$user_type, trim(p.rdb$relation_name),\n"
+               "       null, null, 0\n"
+               "  from rdb$user_privileges p where p.rdb$privilege = 'M'\n"
+               "union all\n"
+               "select 'C', trim(p.rdb$user), 8, null, null, null, count(*)\n"
+               "  from rdb$user_privileges p\n"
+               " where p.rdb$user_type = 8 and p.rdb$user <> 'PUBLIC'\n"
+               " group by p.rdb$user\n"
+               "union all\n"
+               "select 'O', trim(r.rdb$owner_name), 8, trim(r.rdb$relation_name), null, null, 0\n"
+               "  from rdb$relations r where r.rdb$relation_name in (%1)")
+        .arg(lista);
+}
+
+Prueba probarClave(const QString& base, const QString& cuenta, const QString& clave) {
+    const auto intento = platform::fbclient::tryAttach(base, cuenta, clave, kTodosLosMetodos);
+    if (intento.attached)
+        return {Intento::Entra, {}};
+    if (intento.has(kUsuarioOClave))
+        return {Intento::NoEntra, {}};
+    return sinRespuesta(intento);
+}
+
+Prueba probarClaveSysdba(const QString& base) {
+    return probarClave(base, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+}
+
+Prueba probarLegacy(const QString& base) {
+    QString clave = claveCualquiera();
+    const auto intento = platform::fbclient::tryAttach(base, cuentaInexistente(), clave,
+                                                       QStringLiteral("AuthClient = Legacy_Auth"));
+    platform::wipe(clave);
+    if (intento.attached || intento.has(kUsuarioOClave))
+        return {Intento::Entra, {}};
+    if (intento.has(kSinMetodo))
+        return {Intento::NoEntra, {}};
+    return sinRespuesta(intento);
+}
+
+DatosRevision leerRevision(Sesion& sesion, int hilos,
+                           const std::function<void(const QString&)>& estado) {
+    DatosRevision datos;
+    estado(QStringLiteral("Probando el servidor..."));
+    // The client library's loader belongs to this thread, not to a worker's.
+    platform::fbclient::load();
+    const QString general = sesion.rutaGeneral();
+    datos.bases.append({QStringLiteral("general"), {}, {}, {}, {}, {}});
+    QStringList rutas{general};
+    {
+        DataSet companias(QStringLiteral("CCompanias"), &sesion.orvilex);
+        companias.setCommandText(QStringLiteral("select comp_cod from compania order by comp_cod"));
+        companias.open();
+        for (int r = 0; r < companias.rowCount(); ++r) {
+            const QString codigo = companias.textAt(r, 0).trimmed();
+            datos.bases.append({codigo, {}, {}, {}, {}, {}});
+            rutas << sesion.rutaCompania(codigo);
+        }
+    }
+    const QString usuario = sesion.usuario_actual;
+    QString clave = sesion.clave();
+    auto borrarClave = qScopeGuard([&clave] { platform::wipe(clave); });
+    {
+        // Both trials, and each database on an attachment of its own, while
+        // the inventory is read here; all are joined at the end of the block.
+        Prueba sysdba, legacy;
+        std::thread pruebas([&sysdba, &legacy, general] {
+            sysdba = probarClaveSysdba(general);
+            legacy = probarLegacy(general);
+        });
+        auto esperarPruebas = qScopeGuard([&] {
+            pruebas.join();
+            datos.claveSysdba = sysdba;
+            datos.legacy = legacy;
+        });
+        BaseRevisada* bases = datos.bases.data(); // not detached while the workers run
+        EnHilos permisos(int(rutas.size()), hilos, [&](int i, int hilo) {
+            leerPermisos(bases[i], rutas[i], usuario, clave,
+                         QStringLiteral("Revision%1-%2").arg(hilo).arg(i));
+        });
+        leerCifrado(sesion.orvilex, datos);
+        leerCuentas(sesion.orvilex, datos);
+        datos.inventario = usuarios::leerInventario(sesion, estado);
+        estado(QStringLiteral("Leyendo los permisos de las bases..."));
+    }
+    datos.cuentasLeidas = datos.inventario.cuentasLeidas;
+    if (!datos.cuentasLeidas)
+        datos.cuentas.clear();
+    return datos;
+}
+
+} // namespace seguridad
