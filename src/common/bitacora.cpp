@@ -193,9 +193,11 @@ Cabeza leerCabeza(QSqlDatabase& db) {
 }
 
 Cabeza leerCabeza(platform::Connection& conexion) {
-    conexion.ensureConnected();
-    QSqlDatabase db = conexion.database();
-    return leerCabeza(db);
+    // In a transaction of its own: an attachment lost since the last use
+    // (the server restarted) is made again before the read.
+    Cabeza cabeza;
+    platform::inTransaction(conexion, [&](QSqlDatabase& db) { cabeza = leerCabeza(db); });
+    return cabeza;
 }
 
 } // namespace bitacora

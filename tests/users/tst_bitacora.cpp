@@ -283,9 +283,8 @@ private slots:
         bloqueo = QSqlQuery();
         otra.reset();
         ServidorPrueba::instancia().reiniciar();
-        // The general database's attachment died with the server.
-        p->orvilex.disconnect();
-        p->orvilex.connect();
+        // The general database's attachment died with the server; it is not
+        // made again here: the security window of the next tests must.
         QCOMPARE(derechosGuardados("001", "TB1"), derechosAntes);
         QCOMPARE(ultima("001"), filaAntes);
         QVERIFY(
