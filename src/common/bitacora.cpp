@@ -96,6 +96,22 @@ struct Comienzo {
     Cabeza cabeza;
     QString ahora;
 };
+const QString kInsertar =
+    QStringLiteral("insert into mant_bitacora (bita_id, fecha, usuario, estacion, compania, tipo, "
+                   "afectado, objeto, antes, despues, hash_anterior, hash) values (?, cast(? as "
+                   "timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertarYMover = QStringLiteral(
+    "execute block (i bigint = ?, f varchar(24) = ?, u varchar(31) character set utf8 = ?, "
+    "e varchar(100) character set utf8 = ?, c varchar(3) character set utf8 = ?, "
+    "t varchar(30) character set utf8 = ?, a varchar(31) character set utf8 = ?, "
+    "o varchar(200) character set utf8 = ?, x varchar(4000) character set utf8 = ?, "
+    "y varchar(4000) character set utf8 = ?, p varchar(64) character set ascii = ?, "
+    "h varchar(64) character set ascii = ?) as begin "
+    "insert into mant_bitacora (bita_id, fecha, usuario, estacion, compania, tipo, afectado, "
+    "objeto, antes, despues, hash_anterior, hash) values (:i, cast(:f as timestamp), :u, :e, "
+    ":c, :t, :a, :o, :x, :y, :p, :h); "
+    "update mant_bitacora_cabeza set ultimo_id = :i, hash = :h where unica = 1; end");
+
 // None when the tables are no longer there.
 std::optional<Comienzo> tomarCabeza(QSqlQuery& consulta) {
     static const QString sql =
@@ -156,19 +172,13 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
         fila.antes = cabe(e.antes, 4000);
         fila.despues = cabe(e.despues, 4000);
         fila.hash = huella(fila);
-        correr(consulta,
-               QStringLiteral("insert into mant_bitacora (bita_id, fecha, usuario, estacion, "
-                              "compania, tipo, afectado, objeto, antes, despues, hash_anterior, "
-                              "hash) values (?, cast(? as timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?)"),
-               {fila.id, fila.fecha, fila.usuario, fila.estacion, fila.compania, fila.tipo,
-                fila.afectado, fila.objeto, fila.antes, fila.despues, fila.hashAnterior,
-                fila.hash});
+        const QVariantList valores{fila.id,       fila.fecha,   fila.usuario,      fila.estacion,
+                                   fila.compania, fila.tipo,    fila.afectado,     fila.objeto,
+                                   fila.antes,    fila.despues, fila.hashAnterior, fila.hash};
+        // The last row moves the head in the same statement: a save with
+        // one row of the log costs one round trip more, not two.
+        correr(consulta, &e == &entradas.last() ? kInsertarYMover : kInsertar, valores);
     }
-    correr(
-        consulta,
-        QStringLiteral("update mant_bitacora_cabeza set ultimo_id = ?, hash = ? where unica = 1"),
-        {fila.id, fila.hash});
 }
 
 void anotarAparte(platform::Connection& conexion, const Autor& autor,
