@@ -157,7 +157,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
         bool rota;
     };
     QList<Vista> vistas;
-    QSet<QString> tipos, quienes, estaciones;
+    QSet<QString> tipos, quienes, estaciones, afectados;
     QStringList bases;
     bases.reserve(bitacoras.size());
     for (const BitacoraDe& b : bitacoras) {
@@ -171,6 +171,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
                 continue;
             quienes.insert(fila.usuario);
             estaciones.insert(fila.estacion);
+            afectados.insert(fila.afectado);
             vistas.append({&fila, bases.size() - 1, rotas.contains(fila.id)});
         }
     }
@@ -199,12 +200,13 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     LCadena->setText(cadenas);
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
     lista.llenar(filas, contar(filas.size(), "cambio.", "cambios."));
-    // The time, who acted, from where and the kind are short and read
-    // whole; the values before and after take the rest.
+    // The time, who acted, from where, the kind and the user affected are
+    // short and read whole; the object and the values take the rest.
     lista.mostrarEnteros({{QStringLiteral("FECHA"), {QStringLiteral("2026-12-31 23:59:59")}},
                           {QStringLiteral("QUIEN"), {quienes.cbegin(), quienes.cend()}},
                           {QStringLiteral("ESTACION"), {estaciones.cbegin(), estaciones.cend()}},
-                          {QStringLiteral("TIPO"), conocidos}});
+                          {QStringLiteral("TIPO"), conocidos},
+                          {QStringLiteral("AFECTADO"), {afectados.cbegin(), afectados.cend()}}});
 }
 
 void PaginaBitacora::SBActivarClick() {
