@@ -2,7 +2,6 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
-#include "platform/data/statement.h"
 #include "platform/data/transaction.h"
 
 #include <QDateTime>
