@@ -7,9 +7,12 @@
 #include "session/sesion.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <optional>
 
 using platform::DbError;
 
@@ -20,18 +23,20 @@ Autor autorDe(const Sesion& sesion, const QString& compania) {
 }
 
 QString huella(const Fila& fila) {
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    const auto campo = [&sha](const QString& valor) {
-        sha.addData(QByteArray::number(valor.size()));
-        sha.addData(QByteArrayView(":"));
-        sha.addData(valor.toUtf8());
+    // One buffer hashed at once: the viewer checks every row it reads.
+    QByteArray texto;
+    texto.reserve(256 + 3 * (fila.antes.size() + fila.despues.size() + fila.objeto.size()));
+    const auto campo = [&texto](const QString& valor) {
+        texto.append(QByteArray::number(valor.size()));
+        texto.append(':');
+        texto.append(valor.toUtf8());
     };
     campo(QString::number(fila.id));
     for (const QString* valor :
          {&fila.fecha, &fila.usuario, &fila.estacion, &fila.compania, &fila.tipo, &fila.afectado,
           &fila.objeto, &fila.antes, &fila.despues, &fila.hashAnterior})
         campo(*valor);
-    return QString::fromLatin1(sha.result().toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex());
 }
 
 namespace {
@@ -67,25 +72,62 @@ bool hayTablas(QSqlQuery& consulta) {
     return consulta.next() && consulta.value(0).toInt() == 2;
 }
 
+// The databases seen with the log's tables, by server and path: a save
+// does not ask the server again each time. A database without them is
+// asked each time, so that a log made meanwhile (by another console too)
+// is written at once; tables dropped since are noticed when the head is
+// taken (bajaTablas).
+QMutex candado;
+QSet<QString> conTablas;
+
+QString claveDe(const QSqlDatabase& db) {
+    return db.hostName() + QLatin1Char('/') + QString::number(db.port()) + QLatin1Char(':') +
+           db.databaseName();
+}
+
+// Firebird's words for a table that is not there (dropped by hand).
+bool sinTabla(const QString& texto) {
+    return texto.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive);
+}
+
 // The head of the chain, taken with a lock until the transaction ends, and
 // the server's time as text. A log without a head row yet gets one.
 struct Comienzo {
     Cabeza cabeza;
     QString ahora;
 };
-Comienzo tomarCabeza(QSqlQuery& consulta) {
+const QString kInsertar =
+    QStringLiteral("insert into mant_bitacora (bita_id, fecha, usuario, estacion, compania, tipo, "
+                   "afectado, objeto, antes, despues, hash_anterior, hash) values (?, cast(? as "
+                   "timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertarYMover = QStringLiteral(
+    "execute block (i bigint = ?, f varchar(24) = ?, u varchar(31) character set utf8 = ?, "
+    "e varchar(100) character set utf8 = ?, c varchar(3) character set utf8 = ?, "
+    "t varchar(30) character set utf8 = ?, a varchar(31) character set utf8 = ?, "
+    "o varchar(200) character set utf8 = ?, x varchar(4000) character set utf8 = ?, "
+    "y varchar(4000) character set utf8 = ?, p varchar(64) character set ascii = ?, "
+    "h varchar(64) character set ascii = ?) as begin "
+    "insert into mant_bitacora (bita_id, fecha, usuario, estacion, compania, tipo, afectado, "
+    "objeto, antes, despues, hash_anterior, hash) values (:i, cast(:f as timestamp), :u, :e, "
+    ":c, :t, :a, :o, :x, :y, :p, :h); "
+    "update mant_bitacora_cabeza set ultimo_id = :i, hash = :h where unica = 1; end");
+
+// None when the tables are no longer there.
+std::optional<Comienzo> tomarCabeza(QSqlQuery& consulta) {
     static const QString sql =
         QStringLiteral("select ultimo_id, hash, cast(current_timestamp as varchar(24)) from "
                        "mant_bitacora_cabeza where unica = 1 with lock");
     for (int vez = 0; vez < 2; ++vez) {
         if (!platform::execWith(consulta, sql, {})) {
             const QString texto = platform::errorText(consulta.lastError());
+            if (sinTabla(texto))
+                return std::nullopt;
             throw DbError(perdida(texto) ? DbError::Kind::Conflict : DbError::Kind::Statement,
                           texto);
         }
         if (consulta.next())
-            return {{true, consulta.value(0).toLongLong(), consulta.value(1).toString()},
-                    consulta.value(2).toString()};
+            return Comienzo{{true, consulta.value(0).toLongLong(), consulta.value(1).toString()},
+                            consulta.value(2).toString()};
         if (!platform::execWith(consulta,
                                 QStringLiteral("insert into mant_bitacora_cabeza (unica, "
                                                "ultimo_id, hash) values (1, 0, '')"),
@@ -103,10 +145,17 @@ Comienzo tomarCabeza(QSqlQuery& consulta) {
 void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas) {
     if (entradas.isEmpty())
         return;
-    QSqlQuery consulta(db);
-    if (!hayTablas(consulta))
+    if (!activa(db))
         return;
-    const Comienzo comienzo = tomarCabeza(consulta);
+    QSqlQuery consulta(db);
+    const std::optional<Comienzo> tomado = tomarCabeza(consulta);
+    if (!tomado) {
+        // Dropped since they were seen: the database keeps no log now.
+        const QMutexLocker cerrado(&candado);
+        conTablas.remove(claveDe(db));
+        return;
+    }
+    const Comienzo& comienzo = *tomado;
     Fila fila;
     fila.id = comienzo.cabeza.id;
     fila.hash = comienzo.cabeza.hash;
@@ -123,19 +172,13 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
         fila.antes = cabe(e.antes, 4000);
         fila.despues = cabe(e.despues, 4000);
         fila.hash = huella(fila);
-        correr(consulta,
-               QStringLiteral("insert into mant_bitacora (bita_id, fecha, usuario, estacion, "
-                              "compania, tipo, afectado, objeto, antes, despues, hash_anterior, "
-                              "hash) values (?, cast(? as timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?)"),
-               {fila.id, fila.fecha, fila.usuario, fila.estacion, fila.compania, fila.tipo,
-                fila.afectado, fila.objeto, fila.antes, fila.despues, fila.hashAnterior,
-                fila.hash});
+        const QVariantList valores{fila.id,       fila.fecha,   fila.usuario,      fila.estacion,
+                                   fila.compania, fila.tipo,    fila.afectado,     fila.objeto,
+                                   fila.antes,    fila.despues, fila.hashAnterior, fila.hash};
+        // The last row moves the head in the same statement: a save with
+        // one row of the log costs one round trip more, not two.
+        correr(consulta, &e == &entradas.last() ? kInsertarYMover : kInsertar, valores);
     }
-    correr(
-        consulta,
-        QStringLiteral("update mant_bitacora_cabeza set ultimo_id = ?, hash = ? where unica = 1"),
-        {fila.id, fila.hash});
 }
 
 void anotarAparte(platform::Connection& conexion, const Autor& autor,
@@ -177,8 +220,18 @@ QString valorOculto(const QVariant& valor, bool nuevo) {
 }
 
 bool activa(QSqlDatabase& db) {
+    const QString clave = claveDe(db);
+    {
+        const QMutexLocker cerrado(&candado);
+        if (conTablas.contains(clave))
+            return true;
+    }
     QSqlQuery consulta(db);
-    return hayTablas(consulta);
+    if (!hayTablas(consulta))
+        return false;
+    const QMutexLocker cerrado(&candado);
+    conTablas.insert(clave);
+    return true;
 }
 
 Cabeza leerCabeza(QSqlDatabase& db) {

@@ -5,6 +5,7 @@
 #include "platform/data/transaction.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using platform::DataSet;
@@ -61,14 +62,57 @@ QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& ca
 
 namespace {
 
+// The widest value of each text column among the rows from `primero` on,
+// in characters, and the last row's number. The client fetches rows in
+// batches sized by the widths the statement declares: with the table's
+// widths (4,000 characters before and after) a batch holds a handful of
+// rows and reading a large log is a round trip every few rows. Declared as
+// wide as what is stored, a batch holds many more.
+struct Anchos {
+    qint64 ultimo = 0;
+    QList<int> anchos; // of kTextos, in order
+};
+const QStringList kTextos{QStringLiteral("usuario"),  QStringLiteral("estacion"),
+                          QStringLiteral("compania"), QStringLiteral("tipo"),
+                          QStringLiteral("afectado"), QStringLiteral("objeto"),
+                          QStringLiteral("antes"),    QStringLiteral("despues")};
+
+Anchos anchosDesde(QSqlDatabase& db, qint64 primero) {
+    QStringList maximos{QStringLiteral("max(bita_id)")};
+    for (const QString& c : kTextos)
+        maximos << QStringLiteral("max(char_length(%1))").arg(c);
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    consulta.prepare(QStringLiteral("select %1 from mant_bitacora where bita_id >= ?")
+                         .arg(maximos.join(QStringLiteral(", "))));
+    consulta.addBindValue(primero);
+    if (!consulta.exec())
+        throw platform::DbError(platform::DbError::Kind::Statement,
+                                platform::errorText(consulta.lastError()));
+    Anchos a;
+    if (!consulta.next() || consulta.value(0).isNull())
+        return a;
+    a.ultimo = consulta.value(0).toLongLong();
+    for (qsizetype i = 0; i < kTextos.size(); ++i)
+        a.anchos << std::max(1, consulta.value(int(i) + 1).toInt());
+    return a;
+}
+
 // The rows from `primero` on, as stored.
-QList<Fila> filasDesde(platform::Connection& conexion, qint64 primero) {
+QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 primero) {
+    const Anchos a = anchosDesde(db, primero);
+    if (a.ultimo < primero)
+        return {};
+    QStringList textos;
+    for (qsizetype i = 0; i < kTextos.size(); ++i)
+        textos << QStringLiteral("cast(%1 as varchar(%2))").arg(kTextos[i]).arg(a.anchos[i]);
     DataSet datos(QStringLiteral("CBitacora"), &conexion);
     datos.setCommandText(
-        QStringLiteral("select bita_id, cast(fecha as varchar(24)), usuario, estacion, compania, "
-                       "tipo, afectado, objeto, antes, despues, hash_anterior, hash from "
-                       "mant_bitacora where bita_id >= ? order by bita_id"),
-        {primero});
+        QStringLiteral("select bita_id, cast(fecha as varchar(24) character set ascii), %1, "
+                       "hash_anterior, hash from mant_bitacora where bita_id between ? and ? "
+                       "order by bita_id")
+            .arg(textos.join(QStringLiteral(", "))),
+        {primero, a.ultimo});
     datos.open();
     QList<Fila> filas;
     filas.reserve(datos.rowCount());
@@ -100,7 +144,7 @@ Lectura leerEn(platform::Connection& conexion,
         if (!lectura.cabeza.hay)
             return;
         lectura.primero = desde(db, lectura.cabeza);
-        lectura.filas = filasDesde(conexion, lectura.primero);
+        lectura.filas = filasDesde(conexion, db, lectura.primero);
     });
     lectura.roturas = revisar(lectura.filas, lectura.primero, lectura.cabeza);
     return lectura;

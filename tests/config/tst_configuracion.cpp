@@ -1,5 +1,6 @@
 // The configuration editor against the real server and the demo data of
 // company 001, printers from the test run's own CUPS scheduler.
+#include "common/tablaspropias.h"
 #include "config/configuracion.h"
 #include "config/defimpresoras.h"
 #include "config/impresorascfg.h"
@@ -432,6 +433,60 @@ private slots:
         QVERIFY(pendientes(*v));
         sql("update configuracion set conf_valor = '5' where conf_propiedad = 'DIAS DE GRACIA'; "
             "delete from registro_cambios; commit;");
+    }
+
+    // With the company's change log: a saved value leaves its row with the
+    // old and new values; a save that fails leaves neither the value nor a
+    // row, both being in one transaction. Tables dropped by hand after the
+    // console saw them: the value is saved all the same, without a row.
+    void cambiosEnLaBitacora() {
+        const comun::TablasPropias propias(QStringLiteral("compania"));
+        propias.crear(*lector,
+                      {QStringLiteral("MANT_BITACORA"), QStringLiteral("MANT_BITACORA_CABEZA")});
+        // The console's users write the log as the administrator allowed.
+        sql("grant select, insert, update on mant_bitacora to gerente; "
+            "grant select, insert, update on mant_bitacora_cabeza to gerente; commit;");
+        const auto filasBitacora = [this] {
+            DataSet datos(QStringLiteral("bitacora"), lector.get());
+            datos.setCommandText(QStringLiteral(
+                "select usuario || '|' || compania || '|' || tipo || '|' || objeto || '|' || "
+                "coalesce(antes, '') || '|' || coalesce(despues, '') from mant_bitacora "
+                "order by bita_id"));
+            datos.open();
+            QStringList filas;
+            for (int r = 0; r < datos.rowCount(); ++r)
+                filas << datos.textAt(r, 0);
+            return filas;
+        };
+        auto v = abrir();
+        elegir(*v, "CARTERA", "COBRO");
+        teclear(*v, "DIAS DE GRACIA", "12");
+        v->SpeedButton3Click();
+        QVERIFY2(FakeDialogs::actual().mensajes.isEmpty(),
+                 qPrintable(FakeDialogs::actual().textos().join('\n')));
+        const QStringList guardada{
+            "GERENTE|001|Configuración|CARTERA / COBRO / DIAS DE GRACIA|5|12"};
+        QCOMPARE(filasBitacora(), guardada);
+
+        // Changed by someone else meanwhile: the save fails, no row.
+        teclear(*v, "DIAS DE GRACIA", "20");
+        sql("update configuracion set conf_valor = '7' where conf_propiedad = 'DIAS DE GRACIA'; "
+            "commit;");
+        v->SpeedButton3Click();
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
+        QVERIFY(filasBitacora() == guardada);
+        v.reset();
+
+        sql("drop table mant_bitacora; drop table mant_bitacora_cabeza; commit;");
+        FakeDialogs::actual().limpiar();
+        auto otra = abrir();
+        elegir(*otra, "CARTERA", "COBRO");
+        teclear(*otra, "DIAS DE GRACIA", "5");
+        otra->SpeedButton3Click();
+        QVERIFY2(FakeDialogs::actual().mensajes.isEmpty(),
+                 qPrintable(FakeDialogs::actual().textos().join('\n')));
+        QVERIFY(filasEnBase().contains("CARTERA|COBRO|DIAS DE GRACIA|5"));
+        actualizadas();
     }
 
     void coloresConElDialogo() {

@@ -30,7 +30,8 @@ QString tipoDe(const QString& compania) {
 
 bool FiltroBitacora::pasa(const bitacora::Fila& fila) const {
     // The stored time's text starts with its date, as ISO writes it.
-    const QDate dia = QDate::fromString(fila.fecha.left(10), Qt::ISODate);
+    const QStringView fecha(fila.fecha);
+    const QDate dia(fecha.left(4).toInt(), fecha.mid(5, 2).toInt(), fecha.mid(8, 2).toInt());
     if ((desde.isValid() && dia < desde) || (hasta.isValid() && dia > hasta))
         return false;
     if (!compania.isEmpty() && fila.compania.trimmed() != compania)

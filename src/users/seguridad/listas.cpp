@@ -12,6 +12,19 @@ void Lista::llenar(const QList<QVariantList>& filas, const QString& textoResumen
     resumen->setText(textoResumen);
 }
 
+void Lista::mostrarEnteros(const QList<QPair<QString, QStringList>>& campos) {
+    QList<platform::GridColumn> columnas = grilla->columns();
+    for (platform::GridColumn& c : columnas)
+        for (const auto& [campo, valores] : campos) {
+            if (c.field.compare(campo, Qt::CaseInsensitive) != 0)
+                continue;
+            c.minWidth = 0;
+            for (const QString& v : valores)
+                c.minWidth = std::max(c.minWidth, grilla->cellWidth(v));
+        }
+    grilla->setColumns(columnas);
+}
+
 Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
                  const QString& titulo, const QList<platform::FieldDef>& campos,
                  const QList<platform::GridColumn>& columnas) {
@@ -45,6 +58,10 @@ Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
     columna->addWidget(lista.resumen);
     columna->addWidget(lista.grilla, 1);
     return lista;
+}
+
+QString contar(qsizetype n, const char* una, const char* varias) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? una : varias));
 }
 
 platform::GridColumn columnaDe(const char* campo, int ancho) {

@@ -26,6 +26,10 @@ struct Lista {
 
     // Replaces the rows and the summary line.
     void llenar(const QList<QVariantList>& filas, const QString& textoResumen);
+    // Keeps the columns of `campos` at least as wide as the widest of their
+    // values given (short values a cut would spoil: dates, codes, kinds);
+    // the other columns give up their room first.
+    void mostrarEnteros(const QList<QPair<QString, QStringList>>& campos);
 };
 
 // `nombre` names the grid (and, with a prefix, its summary and data set);
@@ -34,6 +38,9 @@ struct Lista {
 Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
                  const QString& titulo, const QList<platform::FieldDef>& campos,
                  const QList<platform::GridColumn>& columnas);
+
+// "1 revisión firmada", "3 revisiones firmadas".
+QString contar(qsizetype n, const char* una, const char* varias);
 
 // A column at least `ancho` pixels wide (the grid widens it to its values).
 platform::GridColumn columnaDe(const char* campo, int ancho = 0);

@@ -151,27 +151,43 @@ void PaginaBitacora::SBConsultarClick() {
 }
 
 void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBitacora& f) {
-    QList<QVariantList> filas;
-    QSet<QString> tipos;
+    struct Vista {
+        const bitacora::Fila* fila;
+        qsizetype base; // in `bases`
+        bool rota;
+    };
+    QList<Vista> vistas;
+    QSet<QString> tipos, quienes, estaciones, afectados;
+    QStringList bases;
+    bases.reserve(bitacoras.size());
     for (const BitacoraDe& b : bitacoras) {
         QSet<qint64> rotas;
         for (const bitacora::Rotura& r : b.lectura.roturas)
             rotas.insert(r.id);
-        const QString base = b.compania.isEmpty() ? QStringLiteral("General") : b.compania;
+        bases << (b.compania.isEmpty() ? QStringLiteral("General") : b.compania);
         for (const bitacora::Fila& fila : b.lectura.filas) {
             tipos.insert(fila.tipo);
             if (!f.pasa(fila))
                 continue;
-            filas.append({fila.fecha.left(19), fila.usuario, fila.estacion, fila.compania,
-                          fila.tipo, fila.afectado, fila.objeto, fila.antes, fila.despues, base,
-                          fila.id,
-                          rotas.contains(fila.id) ? QStringLiteral("rota aquí") : QString()});
+            quienes.insert(fila.usuario);
+            estaciones.insert(fila.estacion);
+            afectados.insert(fila.afectado);
+            vistas.append({&fila, bases.size() - 1, rotas.contains(fila.id)});
         }
     }
     // Newest first, as an auditor reads it.
-    std::stable_sort(filas.begin(), filas.end(), [](const QVariantList& a, const QVariantList& b) {
-        return a[0].toString() > b[0].toString();
+    std::stable_sort(vistas.begin(), vistas.end(), [](const Vista& a, const Vista& b) {
+        return QStringView(a.fila->fecha).left(19) > QStringView(b.fila->fecha).left(19);
     });
+    QList<QVariantList> filas;
+    filas.reserve(vistas.size());
+    const QString rotaAqui = QStringLiteral("rota aquí");
+    for (const Vista& v : vistas) {
+        const bitacora::Fila& fila = *v.fila;
+        filas.append({fila.fecha.left(19), fila.usuario, fila.estacion, fila.compania, fila.tipo,
+                      fila.afectado, fila.objeto, fila.antes, fila.despues, bases[v.base], fila.id,
+                      v.rota ? rotaAqui : QString()});
+    }
     const QString tipo = Tipo->currentText();
     QStringList conocidos(tipos.cbegin(), tipos.cend());
     conocidos.sort();
@@ -183,8 +199,14 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     const bool rota = cadenas.startsWith(QStringLiteral("Cadena rota"));
     LCadena->setText(cadenas);
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
-    lista.llenar(filas, filas.size() == 1 ? QStringLiteral("1 cambio.")
-                                          : QStringLiteral("%1 cambios.").arg(filas.size()));
+    lista.llenar(filas, contar(filas.size(), "cambio.", "cambios."));
+    // The time, who acted, from where, the kind and the user affected are
+    // short and read whole; the object and the values take the rest.
+    lista.mostrarEnteros({{QStringLiteral("FECHA"), {QStringLiteral("2026-12-31 23:59:59")}},
+                          {QStringLiteral("QUIEN"), {quienes.cbegin(), quienes.cend()}},
+                          {QStringLiteral("ESTACION"), {estaciones.cbegin(), estaciones.cend()}},
+                          {QStringLiteral("TIPO"), conocidos},
+                          {QStringLiteral("AFECTADO"), {afectados.cbegin(), afectados.cend()}}});
 }
 
 void PaginaBitacora::SBActivarClick() {

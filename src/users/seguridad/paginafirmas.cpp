@@ -126,11 +126,9 @@ void PaginaFirmas::leerHistorial() {
     for (const Revision& r : revisiones(sesion_.orvilex))
         filas.append({r.id, fechaHora(r.fecha), r.revisor, r.estacion, textoAlcance(r.alcance),
                       r.nota, r.huella});
-    historial.llenar(
-        filas,
-        filas.isEmpty()
-            ? QStringLiteral("Aún no se firmó ninguna revisión.")
-            : QStringLiteral("%1 revisiones firmadas, la última primero.").arg(filas.size()));
+    historial.llenar(filas, filas.isEmpty() ? QStringLiteral("Aún no se firmó ninguna revisión.")
+                                            : contar(filas.size(), "revisión firmada.",
+                                                     "revisiones firmadas, la última primero."));
 }
 
 void PaginaFirmas::SBFirmarClick() {
@@ -182,11 +180,11 @@ void PaginaFirmas::SBCompararClick() {
     cambios.llenar(
         filas,
         QStringLiteral("Cambios desde la última revisión (la %1, firmada el %2 por %3 "
-                       "para %4), con el estado leído el %5: %6, %7 sin registro.")
+                       "para %4), con el estado leído el %5: %6, %7.")
             .arg(r.id)
             .arg(fechaHora(r.fecha), r.revisor, textoAlcance(r.alcance), fechaHora(accesos_->leido))
-            .arg(filas.size())
-            .arg(sinRegistro));
+            .arg(contar(filas.size(), "cambio", "cambios"))
+            .arg(QStringLiteral("%1 sin registro").arg(sinRegistro)));
 }
 
 } // namespace seguridad
