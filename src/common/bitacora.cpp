@@ -90,6 +90,24 @@ bool sinTabla(const QString& texto) {
     return texto.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive);
 }
 
+// The log's tables are granted to nobody: only their owner and the server's
+// administrators write them. Anyone else's change is refused whole, with
+// what to do, rather than kept without its row.
+bool sinPermiso(const QString& texto) {
+    return texto.contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
+}
+
+QString textoSinPermiso(const QSqlDatabase& db) {
+    const QString usuario = db.userName().toUpper();
+    return QStringLiteral(
+               "El cambio no se guardó: la bitácora de cambios de esta base (MANT_BITACORA) solo "
+               "la escriben su dueño y los administradores del servidor, y %1 no es ninguno de "
+               "ellos. Entre como uno de ellos, o pídale a uno que ejecute en esta base: GRANT "
+               "INSERT ON MANT_BITACORA TO %1; GRANT SELECT, INSERT, UPDATE ON "
+               "MANT_BITACORA_CABEZA TO %1; y entre de nuevo.")
+        .arg(usuario);
+}
+
 // The head of the chain, taken with a lock until the transaction ends, and
 // the server's time as text. A log without a head row yet gets one.
 struct Comienzo {
@@ -148,7 +166,13 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
     if (!activa(db))
         return;
     QSqlQuery consulta(db);
-    const std::optional<Comienzo> tomado = tomarCabeza(consulta);
+    std::optional<Comienzo> tomado;
+    try {
+        tomado = tomarCabeza(consulta);
+    } catch (const DbError& error) {
+        throw sinPermiso(error.text()) ? DbError(DbError::Kind::Statement, textoSinPermiso(db))
+                                       : error;
+    }
     if (!tomado) {
         // Dropped since they were seen: the database keeps no log now.
         const QMutexLocker cerrado(&candado);

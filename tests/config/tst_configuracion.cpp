@@ -443,9 +443,6 @@ private slots:
         const comun::TablasPropias propias(QStringLiteral("compania"));
         propias.crear(*lector,
                       {QStringLiteral("MANT_BITACORA"), QStringLiteral("MANT_BITACORA_CABEZA")});
-        // The console's users write the log as the administrator allowed.
-        sql("grant select, insert, update on mant_bitacora to gerente; "
-            "grant select, insert, update on mant_bitacora_cabeza to gerente; commit;");
         const auto filasBitacora = [this] {
             DataSet datos(QStringLiteral("bitacora"), lector.get());
             datos.setCommandText(QStringLiteral(
@@ -461,6 +458,23 @@ private slots:
         auto v = abrir();
         elegir(*v, "CARTERA", "COBRO");
         teclear(*v, "DIAS DE GRACIA", "12");
+        // Nobody is granted the log: GERENTE, neither its owner nor a server
+        // administrator, is told so and what to do; nothing is saved.
+        v->SpeedButton3Click();
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
+        QVERIFY2(FakeDialogs::actual().mensajes[0].texto.contains(
+                     "El cambio no se guardó: la bitácora de cambios de esta base") &&
+                     FakeDialogs::actual().mensajes[0].texto.contains(
+                         "GRANT SELECT, INSERT, UPDATE ON MANT_BITACORA_CABEZA TO GERENTE;"),
+                 qPrintable(FakeDialogs::actual().textos().join('\n')));
+        QVERIFY(filasEnBase().contains("CARTERA|COBRO|DIAS DE GRACIA|5"));
+        QVERIFY(filasBitacora().isEmpty());
+        FakeDialogs::actual().mensajes.clear();
+        // Granted as the message says (the server applies grants to the
+        // attachments made after them): the same save goes through.
+        sql("grant insert on mant_bitacora to gerente; "
+            "grant select, insert, update on mant_bitacora_cabeza to gerente; commit;");
+        prueba.sesion->ConMantenim.disconnect();
         v->SpeedButton3Click();
         QVERIFY2(FakeDialogs::actual().mensajes.isEmpty(),
                  qPrintable(FakeDialogs::actual().textos().join('\n')));
