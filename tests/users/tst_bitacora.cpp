@@ -337,6 +337,11 @@ private slots:
         QVERIFY2(texto.contains("Cadena rota en la compañía 001 en la fila 2: falta la fila 2"),
                  qPrintable(texto));
         QVERIFY(w.bitacoraCambios->lista.datos->rowCount() > 0);
+        // The current change whole under the list.
+        const QString despues = w.bitacoraCambios->lista.datos->value("DESPUES").toString();
+        QVERIFY(!despues.isEmpty());
+        QVERIFY2(w.bitacoraCambios->LDetalle->text().contains(despues.toHtmlEscaped()),
+                 qPrintable(w.bitacoraCambios->LDetalle->text()));
         QVERIFY(w.bitacoraCambios->Panel3->isHidden());
     }
 

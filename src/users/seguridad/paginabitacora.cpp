@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSet>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,10 +102,44 @@ PaginaBitacora::PaginaBitacora(Sesion& sesion, QWidget* padre)
                     columnaDe("COMPANIA"), columnaDe("TIPO", 110), columnaDe("AFECTADO", 70),
                     columnaDe("OBJETO", 110), columnaDe("ANTES", 120), columnaDe("DESPUES", 160),
                     columnaDe("BASE"), columnaDe("FILA"), columnaDe("CADENA")});
+    // The current change whole under the list: its object and values may
+    // be long texts the columns cannot show.
+    LDetalle = comun::nombrado(new QLabel(this), "LDetalle");
+    LDetalle->setWordWrap(true);
+    LDetalle->setTextFormat(Qt::RichText);
+    LDetalle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LDetalle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* detalle = new QScrollArea(this);
+    detalle->setWidget(LDetalle);
+    detalle->setWidgetResizable(true);
+    detalle->setFrameShape(QFrame::NoFrame);
+    auto* division = new QSplitter(Qt::Vertical, this);
+    division->addWidget(lista.caja);
+    division->addWidget(detalle);
+    division->setSizes({380, 90});
+    division->setChildrenCollapsible(false);
+    lista.datos->afterScroll = [this] { mostrarDetalle(); };
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(filtros);
     columna->addWidget(LCadena);
-    columna->addWidget(lista.caja, 1);
+    columna->addWidget(division, 1);
+}
+
+void PaginaBitacora::mostrarDetalle() {
+    const platform::DataSet& d = *lista.datos;
+    if (!d.isOpen() || d.isEmpty() || d.eof()) {
+        LDetalle->clear();
+        return;
+    }
+    // What the log holds is shown as text, never as markup.
+    const auto campo = [&d](const char* nombre) {
+        return d.value(QLatin1String(nombre)).toString().toHtmlEscaped();
+    };
+    QString html =
+        QStringLiteral("<b>%1</b> %2 · %3").arg(campo("TIPO"), campo("AFECTADO"), campo("OBJETO"));
+    html += QStringLiteral("<br><b>Antes:</b> %1<br><b>Después:</b> %2")
+                .arg(campo("ANTES"), campo("DESPUES"));
+    LDetalle->setText(html);
 }
 
 void PaginaBitacora::ponerCompanias(const QStringList& companias) {
@@ -200,6 +236,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     LCadena->setText(cadenas);
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
     lista.llenar(filas, contar(filas.size(), "cambio.", "cambios."));
+    mostrarDetalle();
     // The time, who acted, from where, the kind and the user affected are
     // short and read whole; the object and the values take the rest.
     lista.mostrarEnteros({{QStringLiteral("FECHA"), {QStringLiteral("2026-12-31 23:59:59")}},

@@ -37,11 +37,14 @@ public:
     QComboBox* Compania = nullptr;
     QComboBox* Tipo = nullptr;
     QLabel* LCadena = nullptr;
+    // The current change whole: kind, user, object, before and after.
+    QLabel* LDetalle = nullptr;
     QLabel* Panel3 = nullptr;
     Lista lista;
 
 private:
     FiltroBitacora filtro() const;
+    void mostrarDetalle();
     void mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBitacora& f);
 
     Sesion& sesion_;

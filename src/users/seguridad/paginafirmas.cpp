@@ -123,12 +123,17 @@ void PaginaFirmas::mostrar(const Accesos* accesos) {
 
 void PaginaFirmas::leerHistorial() {
     QList<QVariantList> filas;
-    for (const Revision& r : revisiones(sesion_.orvilex))
+    QStringList huellas;
+    for (const Revision& r : revisiones(sesion_.orvilex)) {
         filas.append({r.id, fechaHora(r.fecha), r.revisor, r.estacion, textoAlcance(r.alcance),
                       r.nota, r.huella});
+        huellas.append(r.huella);
+    }
     historial.llenar(filas, filas.isEmpty() ? QStringLiteral("Aún no se firmó ninguna revisión.")
                                             : contar(filas.size(), "revisión firmada.",
                                                      "revisiones firmadas, la última primero."));
+    // A fingerprint is compared whole, never by its start.
+    historial.mostrarEnteros({{QStringLiteral("HUELLA"), huellas}});
 }
 
 void PaginaFirmas::SBFirmarClick() {
