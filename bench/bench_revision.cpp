@@ -4,10 +4,11 @@
 // each holding 100 users with the full tree of rights. Measured, each
 // beside its anchor:
 // - the review (F9): both trial attachments, the server's accounts, who
-//   may write the guarded tables in every database (three at a time while
-//   the reconciliation reads its inventory) and the findings; target
-//   <= 2 s; beside isql-fb running the privileges statement on every
-//   database one after another, and beside the inventory alone;
+//   may write the guarded tables in every database and the
+//   reconciliation's inventory (each company on one attachment, three at a
+//   time) and the findings; target <= 2 s; beside isql-fb running the
+//   privileges statement on every database one after another, and beside
+//   the inventory alone;
 // - the page's F9 up to the list shown;
 // - the password trial (F7) of the 500 accounts, every one entering: four
 //   attempts at a time; target <= 10 s; beside the same attempts one after

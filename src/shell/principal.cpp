@@ -637,11 +637,22 @@ QMdiSubWindow* Tfprincipal::agregarHija(QWidget* ventana) {
     QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
     if (propio.isValid())
         marco->resize(propio + marco->sizeHint() - ventana->sizeHint());
+    dentroDelArea(marco);
     marco->setAttribute(Qt::WA_DeleteOnClose);
     marco->setWindowIcon(windowIcon());
     // The frame goes with the window it holds.
     connect(ventana, &QObject::destroyed, marco, &QMdiSubWindow::close);
     return marco;
+}
+
+// A child opens within the area, shrunk to its size when taller or wider,
+// but never below the least size it can be laid out in (the area then
+// scrolls). A hidden area has no size to go by yet.
+void Tfprincipal::dentroDelArea(QMdiSubWindow* marco) {
+    if (!mdi_->isVisible())
+        return;
+    const QSize minimo = marco->minimumSizeHint().expandedTo(marco->minimumSize());
+    marco->resize(marco->size().boundedTo(mdi_->viewport()->size()).expandedTo(minimo));
 }
 
 void Tfprincipal::mostrarHija(QMdiSubWindow* marco, bool maximizada) {

@@ -89,6 +89,7 @@ private:
     template <typename Ventana> bool traerAlFrente(bool maximizada);
     // The child's frame, not yet shown, and its showing.
     QMdiSubWindow* agregarHija(QWidget* ventana);
+    void dentroDelArea(QMdiSubWindow* marco);
     void mostrarHija(QMdiSubWindow* marco, bool maximizada);
 
     Sesion sesion_;

@@ -140,13 +140,7 @@ const QString kUsuariosDeCompania = QStringLiteral(
 void leerCompania(Sesion& sesion, CompaniaLeida& compania) {
     try {
         const std::unique_ptr<Connection> conexion = sesion.conexionCompania(compania.codigo);
-        const auto codigos = leer(*conexion, kUsuariosDeCompania);
-        for (int r = 0; r < codigos->rowCount(); ++r) {
-            QSet<QString>& destino = codigos->textAt(r, 1).trimmed() == QLatin1String("U")
-                                         ? compania.usuarios
-                                         : compania.conDerechos;
-            destino.insert(codigos->textAt(r, 0));
-        }
+        leerCodigosCompania(*conexion, compania);
     } catch (const DbError& error) {
         compania.error =
             error.text().isEmpty() ? QStringLiteral("error desconocido") : error.text();
@@ -157,13 +151,29 @@ void leerCompania(Sesion& sesion, CompaniaLeida& compania) {
 
 } // namespace
 
-Inventario leerInventario(Sesion& sesion, const std::function<void(const QString&)>& estado) {
+void leerCodigosCompania(Connection& conexion, CompaniaLeida& compania) {
+    const auto codigos = leer(conexion, kUsuariosDeCompania);
+    for (int r = 0; r < codigos->rowCount(); ++r) {
+        QSet<QString>& destino = codigos->textAt(r, 1).trimmed() == QLatin1String("U")
+                                     ? compania.usuarios
+                                     : compania.conDerechos;
+        destino.insert(codigos->textAt(r, 0));
+    }
+}
+
+Inventario leerInventarioGeneral(Sesion& sesion,
+                                 const std::function<void(const QString&)>& estado) {
     Inventario inventario;
     inventario.usuarioActual = sesion.usuario_actual.toUpper();
     estado(QStringLiteral("Leyendo las cuentas del servidor..."));
     leerCuentas(sesion.orvilex, inventario);
     estado(QStringLiteral("Leyendo los usuarios de la BD general..."));
     leerGeneral(sesion.orvilex, inventario);
+    return inventario;
+}
+
+Inventario leerInventario(Sesion& sesion, const std::function<void(const QString&)>& estado) {
+    Inventario inventario = leerInventarioGeneral(sesion, estado);
     const qsizetype total = inventario.companias.size();
     for (qsizetype i = 0; i < total; ++i) {
         CompaniaLeida& compania = inventario.companias[i];

@@ -64,6 +64,16 @@ struct Inventario {
 // `estado` tells each step.
 Inventario leerInventario(Sesion& sesion, const std::function<void(const QString&)>& estado);
 
+// The first part of leerInventario(): the server's accounts and the
+// general database, on the session's connection. The companies are listed,
+// their own databases not read yet.
+Inventario leerInventarioGeneral(Sesion& sesion, const std::function<void(const QString&)>& estado);
+
+// Which codes a company's database holds (its users, and those with
+// rights), read on `conexion`, already attached there, into `compania`, in
+// one round trip; throws DbError.
+void leerCodigosCompania(platform::Connection& conexion, CompaniaLeida& compania);
+
 // ---------------------------------------------------------------- findings
 
 enum class Hallazgo {

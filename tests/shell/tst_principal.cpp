@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <csignal>
 
 class TstPrincipal : public QObject {
@@ -408,6 +409,61 @@ private slots:
         QMdiSubWindow* consola = p.mdiArea()->activeSubWindow();
         QVERIFY(consola && !consola->isMaximized());
         QCOMPARE(consola->widget()->size(), QSize(900, 560));
+        p.mdiArea()->closeAllSubWindows();
+    }
+
+    // In a small main window a child never opens past the area: shrunk to
+    // it where its form is taller or wider, never below the least size its
+    // layout needs, and left as it is where it fits.
+    void hijaDentroDelArea_data() {
+        QTest::addColumn<QSize>("formulario");
+        QTest::addColumn<QSize>("minimo");
+        QTest::newRow("cabe") << QSize(300, 200) << QSize();
+        QTest::newRow("más alta") << QSize(400, 2000) << QSize();
+        QTest::newRow("más ancha y más alta") << QSize(3000, 2000) << QSize(200, 150);
+        QTest::newRow("su mínimo no cabe") << QSize(3000, 2000) << QSize(1400, 100);
+    }
+    void hijaDentroDelArea() {
+        QFETCH(QSize, formulario);
+        QFETCH(QSize, minimo);
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        p.resize(p.minimumSizeHint()); // its side buttons set how small it gets
+        QVERIFY(activa(p));
+        const QSize area = p.mdiArea()->viewport()->size();
+        auto* ventana = new QWidget;
+        (new QVBoxLayout(ventana))->addWidget(new QPlainTextEdit(ventana));
+        ventana->setMinimumSize(minimo);
+        ventana->resize(formulario);
+        p.abrirHija(ventana);
+        QMdiSubWindow* marco = p.mdiArea()->activeSubWindow();
+        QCOMPARE(marco->widget(), ventana);
+        QVERIFY(ventana->width() >= minimo.width() && ventana->height() >= minimo.height());
+        if (formulario.width() <= area.width() && formulario.height() <= area.height())
+            QCOMPARE(ventana->size(), formulario);
+        else if (minimo.width() <= area.width())
+            QVERIFY2(QRect(QPoint(), area).contains(marco->geometry()),
+                     qPrintable(QStringLiteral("%1x%2 en %3x%4")
+                                    .arg(marco->width())
+                                    .arg(marco->height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+        else
+            QCOMPARE(marco->height(), area.height());
+        p.mdiArea()->closeAllSubWindows();
+    }
+
+    // The SQL console's form is wider than the area of the smallest main
+    // window.
+    void consolaEnVentanaPequena() {
+        Tfprincipal p;
+        iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
+        p.resize(p.minimumSizeHint());
+        QVERIFY(activa(p));
+        p.findChild<QToolButton*>("AdvGlowButton1")->click();
+        QMdiSubWindow* consola = p.mdiArea()->activeSubWindow();
+        QVERIFY(consola && !consola->isMaximized());
+        QVERIFY(p.mdiArea()->viewport()->rect().contains(consola->geometry()));
         p.mdiArea()->closeAllSubWindows();
     }
 

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -58,8 +60,12 @@ public:
         , trabajo_(std::move(trabajo)) {
         for (int h = 0; h < std::min(hilos, total); ++h)
             hilos_.emplace_back([this, h] {
-                for (int i = siguiente_++; i < total_; i = siguiente_++)
+                for (int i = siguiente_++; i < total_; i = siguiente_++) {
                     trabajo_(i, h);
+                    std::lock_guard<std::mutex> cierre(mutex_);
+                    ++hechos_;
+                    aviso_.notify_one();
+                }
             });
     }
     ~EnHilos() {
@@ -67,20 +73,38 @@ public:
             h.join();
     }
 
+    // Waits for every index, telling avance(hechos) each time more are done.
+    void esperar(const std::function<void(int)>& avance) {
+        std::unique_lock<std::mutex> cierre(mutex_);
+        for (int dichos = 0; dichos < total_;) {
+            aviso_.wait(cierre, [&] { return hechos_ != dichos; });
+            dichos = hechos_;
+            cierre.unlock();
+            avance(dichos);
+            cierre.lock();
+        }
+    }
+
 private:
     int total_;
     std::function<void(int, int)> trabajo_;
     std::atomic<int> siguiente_{0};
+    std::mutex mutex_;
+    std::condition_variable aviso_;
+    int hechos_ = 0;
     std::vector<std::thread> hilos_;
 };
 
-void leerPermisos(BaseRevisada& base, const QString& ruta, const QString& usuario,
-                  const QString& clave, const QString& nombreConexion) {
+QString textoDeError(const std::exception& error) {
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    const QString texto = db ? db->text() : QString::fromUtf8(error.what());
+    return texto.isEmpty() ? QStringLiteral("error desconocido") : texto;
+}
+
+// Who may write the guarded tables, on a connection already attached to
+// the database.
+void leerPermisos(Connection& conexion, BaseRevisada& base) {
     try {
-        Connection conexion(nombreConexion);
-        conexion.setParam(QStringLiteral("Database"), ruta);
-        conexion.setParam(QStringLiteral("User_Name"), usuario);
-        conexion.setPasswordSource([&clave] { return clave; });
         DataSet filas(QStringLiteral("CPermisos"), &conexion);
         filas.setCommandText(sentenciaPermisos());
         filas.open();
@@ -102,11 +126,32 @@ void leerPermisos(BaseRevisada& base, const QString& ruta, const QString& usuari
             }
         }
     } catch (const std::exception& error) {
-        const auto* db = dynamic_cast<const DbError*>(&error);
-        base.error = db ? db->text() : QString::fromUtf8(error.what());
-        if (base.error.isEmpty())
-            base.error = QStringLiteral("error desconocido");
+        base.error = textoDeError(error);
         base.escrituras.clear();
+    }
+}
+
+// What a company's database tells the review and the reconciliation, on
+// one attachment of its own: who may write there, and its users' codes.
+void leerCompania(BaseRevisada& base, usuarios::CompaniaLeida& compania, const QString& ruta,
+                  const QString& usuario, const QString& clave, const QString& nombreConexion) {
+    Connection conexion(nombreConexion);
+    try {
+        conexion.setParam(QStringLiteral("Database"), ruta);
+        conexion.setParam(QStringLiteral("User_Name"), usuario);
+        conexion.setPasswordSource([&clave] { return clave; });
+        conexion.connect();
+    } catch (const std::exception& error) {
+        base.error = compania.error = textoDeError(error);
+        return;
+    }
+    leerPermisos(conexion, base);
+    try {
+        usuarios::leerCodigosCompania(conexion, compania);
+    } catch (const std::exception& error) {
+        compania.error = textoDeError(error);
+        compania.usuarios.clear();
+        compania.conDerechos.clear();
     }
 }
 
@@ -199,24 +244,8 @@ DatosRevision leerRevision(Sesion& sesion, int hilos,
     // The client library's loader belongs to this thread, not to a worker's.
     platform::fbclient::load();
     const QString general = sesion.rutaGeneral();
-    datos.bases.append({QStringLiteral("general"), {}, {}, {}, {}, {}});
-    QStringList rutas{general};
     {
-        DataSet companias(QStringLiteral("CCompanias"), &sesion.orvilex);
-        companias.setCommandText(QStringLiteral("select comp_cod from compania order by comp_cod"));
-        companias.open();
-        for (int r = 0; r < companias.rowCount(); ++r) {
-            const QString codigo = companias.textAt(r, 0).trimmed();
-            datos.bases.append({codigo, {}, {}, {}, {}, {}});
-            rutas << sesion.rutaCompania(codigo);
-        }
-    }
-    const QString usuario = sesion.usuario_actual;
-    QString clave = sesion.clave();
-    auto borrarClave = qScopeGuard([&clave] { platform::wipe(clave); });
-    {
-        // Both trials, and each database on an attachment of its own, while
-        // the inventory is read here; all are joined at the end of the block.
+        // Both trials run beside the rest, joined at the end of the block.
         Prueba sysdba, legacy;
         std::thread pruebas([&sysdba, &legacy, general] {
             sysdba = probarClaveSysdba(general);
@@ -227,15 +256,35 @@ DatosRevision leerRevision(Sesion& sesion, int hilos,
             datos.claveSysdba = sysdba;
             datos.legacy = legacy;
         });
-        BaseRevisada* bases = datos.bases.data(); // not detached while the workers run
-        EnHilos permisos(int(rutas.size()), hilos, [&](int i, int hilo) {
-            leerPermisos(bases[i], rutas[i], usuario, clave,
+        // The general database lists the companies.
+        datos.inventario = usuarios::leerInventarioGeneral(sesion, estado);
+        datos.bases.append({QStringLiteral("general"), {}, {}, {}, {}, {}});
+        QStringList rutas;
+        for (const usuarios::CompaniaLeida& c : datos.inventario.companias) {
+            datos.bases.append({c.codigo, {}, {}, {}, {}, {}});
+            rutas << sesion.rutaCompania(c.codigo);
+        }
+        const QString usuario = sesion.usuario_actual;
+        QString clave = sesion.clave();
+        auto borrarClave = qScopeGuard([&clave] { platform::wipe(clave); });
+        // Neither list is touched (nor detached) while the workers run.
+        BaseRevisada* bases = datos.bases.data();
+        usuarios::CompaniaLeida* companias = datos.inventario.companias.data();
+        const int total = int(rutas.size());
+        // Each company on one attachment of its own, `hilos` at a time,
+        // while the general database is read here on the session's
+        // connection.
+        EnHilos lectura(total, hilos, [&](int i, int hilo) {
+            leerCompania(bases[i + 1], companias[i], rutas[i], usuario, clave,
                          QStringLiteral("Revision%1-%2").arg(hilo).arg(i));
         });
+        estado(QStringLiteral("Leyendo los permisos de las bases..."));
+        leerPermisos(sesion.orvilex, bases[0]);
         leerCifrado(sesion.orvilex, datos);
         leerCuentas(sesion.orvilex, datos);
-        datos.inventario = usuarios::leerInventario(sesion, estado);
-        estado(QStringLiteral("Leyendo los permisos de las bases..."));
+        lectura.esperar([&](int leidas) {
+            estado(QStringLiteral("Leyendo las compañías: %1 de %2...").arg(leidas).arg(total));
+        });
     }
     datos.cuentasLeidas = datos.inventario.cuentasLeidas;
     if (!datos.cuentasLeidas)

@@ -12,11 +12,11 @@ namespace seguridad {
 // the server's accounts, two trial attachments (SYSDBA with the password
 // Firebird installations come with, and one with the legacy authentication
 // alone), whether the console's own attachment is encrypted, who may write
-// the guarded tables in the general and every company database (`hilos`
-// databases at a time, each on an attachment of its own, while the
-// reconciliation reads its inventory on the session's connections), and
-// that inventory. A database that cannot be read is noted and the rest
-// goes on. `estado` tells each step.
+// the guarded tables in the general and every company database, and the
+// reconciliation's inventory. The general database is read on the
+// session's connection; each company, for both, on one attachment of its
+// own, `hilos` companies at a time. A database that cannot be read is
+// noted and the rest goes on. `estado` tells each step.
 DatosRevision leerRevision(Sesion& sesion, int hilos,
                            const std::function<void(const QString&)>& estado);
 
