@@ -64,6 +64,11 @@ QString contar(qsizetype n, const char* una, const char* varias) {
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? una : varias));
 }
 
+platform::FieldDef texto(const char* nombre, int tamano, const char* etiqueta) {
+    return {QLatin1String(nombre), platform::FieldKind::String, tamano, false,
+            QString::fromUtf8(etiqueta)};
+}
+
 platform::GridColumn columnaDe(const char* campo, int ancho) {
     platform::GridColumn c{QLatin1String(campo)};
     c.width = ancho;

@@ -42,6 +42,9 @@ Lista crearLista(QWidget* padre, const QString& nombre, const QString& archivo,
 // "1 revisión firmada", "3 revisiones firmadas".
 QString contar(qsizetype n, const char* una, const char* varias);
 
+// A text field of a list: its name, length and caption.
+platform::FieldDef texto(const char* nombre, int tamano, const char* etiqueta);
+
 // A column at least `ancho` pixels wide (the grid widens it to its values).
 platform::GridColumn columnaDe(const char* campo, int ancho = 0);
 

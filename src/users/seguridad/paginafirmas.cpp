@@ -24,10 +24,6 @@ namespace seguridad {
 
 namespace {
 
-FieldDef texto(const char* nombre, int tamano, const char* etiqueta) {
-    return {QLatin1String(nombre), FieldKind::String, tamano, false, QString::fromUtf8(etiqueta)};
-}
-
 const QString kTodas = QStringLiteral("Todas las compañías");
 
 QString textoAlcance(const QString& alcance) {

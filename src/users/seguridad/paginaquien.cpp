@@ -24,9 +24,6 @@ namespace seguridad {
 
 namespace {
 
-FieldDef texto(const char* nombre, int tamano, const char* etiqueta) {
-    return {QLatin1String(nombre), FieldKind::String, tamano, false, QString::fromUtf8(etiqueta)};
-}
 FieldDef entero(const char* nombre, const char* etiqueta) {
     return {QLatin1String(nombre), FieldKind::Integer, 9, false, QString::fromUtf8(etiqueta)};
 }
