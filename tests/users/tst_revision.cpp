@@ -12,10 +12,10 @@
 #include "support/servidorpropio.h"
 #include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
+#include "users/seguridad/hallazgos.h"
 #include "users/seguridad/lecturarevision.h"
 #include "users/seguridad/paginarevision.h"
 #include "users/seguridad/pruebaclaves.h"
-#include "users/seguridad/hallazgos.h"
 #include "users/seguridad/ventana.h"
 
 #include <QElapsedTimer>
