@@ -676,8 +676,11 @@ template <typename Ventana> void Tfprincipal::abrirModal() {
 }
 
 template <typename Ventana> bool Tfprincipal::traerAlFrente(bool maximizada) {
+    // A window already closed, waiting to be deleted, does not count: a
+    // new one opens.
     for (QMdiSubWindow* hija : mdi_->subWindowList())
-        if (qobject_cast<Ventana*>(hija->widget())) {
+        if (qobject_cast<Ventana*>(hija->widget()) && !hija->isHidden() &&
+            !hija->widget()->isHidden()) {
             mdi_->setActiveSubWindow(hija);
             if (maximizada)
                 hija->showMaximized();

@@ -505,6 +505,15 @@ private slots:
         QVERIFY(p.mdiArea()->activeSubWindow()->isMaximized());
         // It fills the area without border or caption buttons.
         QVERIFY(p.mdiArea()->activeSubWindow()->windowFlags() & Qt::FramelessWindowHint);
+        // Closed, and asked for again before its deletion came: a new one
+        // opens and stays, instead of the closed one brought to the front.
+        QPointer<QWidget> cerrada = p.mdiArea()->activeSubWindow()->widget();
+        cerrada->close();
+        boton->click();
+        QVERIFY(p.mdiArea()->activeSubWindow()->widget() != cerrada);
+        QPointer<QWidget> nueva = p.mdiArea()->activeSubWindow()->widget();
+        QTRY_VERIFY(!cerrada);
+        QVERIFY(nueva && nueva->isVisible());
     }
 
     // A request to end (session manager, kill) closes the program cleanly,
