@@ -42,11 +42,7 @@ constexpr int kRepeticiones = 5;
 // 500 users; the first 100 granted every company; the server accounts of
 // all but every tenth user.
 QStringList crearGeneral(const QString& ubicacion, int companias) {
-    QString sql;
-    for (int c = 1; c <= companias; ++c)
-        sql += QStringLiteral("insert into compania (comp_cod, com_nombre) values ('%1', "
-                              "'Compañía %1');\n")
-                   .arg(compania(c));
+    QString sql = filasCompania(companias);
     sql += paraCadaUsuario(kUsuarios,
                            QStringLiteral("    insert into usuario values (:codigo, 'Usuario ' || "
                                           ":u, 'N');\n"

@@ -48,11 +48,7 @@ constexpr int kOpciones = 727;
 // The users, the first 100 granted every company, and their accounts with
 // the code as password.
 void crearGeneral(const QString& ubicacion, int companias, int usuarios) {
-    QString sql;
-    for (int c = 1; c <= companias; ++c)
-        sql += QStringLiteral("insert into compania (comp_cod, com_nombre) values ('%1', "
-                              "'Compañía %1');\n")
-                   .arg(compania(c));
+    QString sql = filasCompania(companias);
     for (int u = 1; u <= usuarios; ++u) {
         sql += QStringLiteral("insert into usuario values ('%1', 'Usuario %2', 'N');\n")
                    .arg(codigo(u))

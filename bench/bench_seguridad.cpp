@@ -48,63 +48,35 @@ constexpr int kHilos = 3;
 // to the others while the server has it closed.
 void crearCompanias(const QString& ubicacion, const QString& carpeta, int companias) {
     const QString plantilla = ServidorPrueba::ruta(ubicacion, QStringLiteral("001/contabil.fdb"));
-    isql(plantilla, QStringLiteral("set term ^;\n"
-                                   "execute block as\n"
-                                   "declare u integer = 1;\n"
-                                   "declare i integer;\n"
-                                   "declare m varchar(20);\n"
-                                   "declare o integer;\n"
-                                   "declare codigo varchar(8);\n"
-                                   "begin\n"
-                                   "  while (u <= %1) do begin\n"
-                                   "    codigo = 'U' || lpad(u, 4, '0');\n"
-                                   "    insert into usuario (user_cod, user_anocnt, user_percnt, "
-                                   "sucu_id) values (:codigo, '2026', 3, 0);\n"
-                                   "    i = 0;\n"
-                                   "    for select modulo, codopc from opcion_modulo into :m, :o "
-                                   "do begin\n"
-                                   "      insert into acceso_usuario values (:codigo, :m, :o, "
-                                   "iif(mod(:u * 7 + :i, 10) = 0, 'S', 'N'));\n"
-                                   "      i = i + 1;\n"
-                                   "    end\n"
-                                   "    u = u + 1;\n"
-                                   "  end\n"
-                                   "end^\n"
-                                   "set term ;^\n"
-                                   "commit;\n")
-                        .arg(kUsuarios));
+    isql(plantilla,
+         paraCadaUsuario(kUsuarios,
+                         QStringLiteral("    insert into usuario (user_cod, user_anocnt, "
+                                        "user_percnt, sucu_id) values (:codigo, '2026', 3, 0);\n"
+                                        "    i = 0;\n"
+                                        "    for select modulo, codopc from opcion_modulo into "
+                                        ":m, :o do begin\n"
+                                        "      insert into acceso_usuario values (:codigo, :m, "
+                                        ":o, iif(mod(:u * 7 + :i, 10) = 0, 'S', 'N'));\n"
+                                        "      i = i + 1;\n"
+                                        "    end\n"),
+                         QStringLiteral("declare m varchar(20);\ndeclare o integer;\n")));
     copiarCompania(carpeta, companias);
 }
 
 // Every user granted every company; one in fifty an administrator.
 void crearGeneral(const QString& ubicacion, int companias) {
-    QString sql;
-    for (int c = 1; c <= companias; ++c)
-        sql += QStringLiteral("insert into compania (comp_cod, com_nombre) values ('%1', "
-                              "'Compañía %1');\n")
-                   .arg(compania(c));
-    sql += QStringLiteral("set term ^;\n"
-                          "execute block as\n"
-                          "declare u integer = 1;\n"
-                          "declare c integer;\n"
-                          "declare codigo varchar(8);\n"
-                          "begin\n"
-                          "  while (u <= %1) do begin\n"
-                          "    codigo = 'U' || lpad(u, 4, '0');\n"
-                          "    insert into usuario values (:codigo, 'Usuario ' || :u, "
-                          "iif(mod(:u, 50) = 0, 'S', 'N'));\n"
-                          "    c = 1;\n"
-                          "    while (c <= %2) do begin\n"
-                          "      insert into compania_usuario values (lpad(:c, 3, '0'), :codigo);\n"
-                          "      c = c + 1;\n"
-                          "    end\n"
-                          "    u = u + 1;\n"
-                          "  end\n"
-                          "end^\n"
-                          "set term ;^\n"
-                          "commit;\n")
-               .arg(kUsuarios)
-               .arg(companias);
+    const QString sql =
+        filasCompania(companias) +
+        paraCadaUsuario(kUsuarios,
+                        QStringLiteral("    insert into usuario values (:codigo, 'Usuario ' || "
+                                       ":u, iif(mod(:u, 50) = 0, 'S', 'N'));\n"
+                                       "    i = 1;\n"
+                                       "    while (i <= %1) do begin\n"
+                                       "      insert into compania_usuario values (lpad(:i, 3, "
+                                       "'0'), :codigo);\n"
+                                       "      i = i + 1;\n"
+                                       "    end\n")
+                            .arg(companias));
     isql(ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")), sql);
 }
 

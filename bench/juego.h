@@ -35,13 +35,16 @@ inline void isql(const QString& base, const QString& sql) {
 }
 
 // A script that runs `cuerpo` for each user from 1 to `hasta`: in it, U is
-// the user's number, CODIGO its code ('U0001'...) and I a spare counter.
-inline QString paraCadaUsuario(int hasta, const QString& cuerpo) {
+// the user's number, CODIGO its code ('U0001'...) and I a spare counter;
+// `declaraciones` adds variables of the body's own.
+inline QString paraCadaUsuario(int hasta, const QString& cuerpo,
+                               const QString& declaraciones = QString()) {
     return QStringLiteral("set term ^;\n"
                           "execute block as\n"
                           "declare u integer = 1;\n"
                           "declare i integer;\n"
                           "declare codigo varchar(8);\n"
+                          "%3"
                           "begin\n"
                           "  while (u <= %1) do begin\n"
                           "    codigo = 'U' || lpad(u, 4, '0');\n"
@@ -52,7 +55,17 @@ inline QString paraCadaUsuario(int hasta, const QString& cuerpo) {
                           "set term ;^\n"
                           "commit;\n")
         .arg(hasta)
-        .arg(cuerpo);
+        .arg(cuerpo, declaraciones);
+}
+
+// The rows of COMPANIA for companies 1 to `companias` ("Compañía 001"...).
+inline QString filasCompania(int companias) {
+    QString sql;
+    for (int c = 1; c <= companias; ++c)
+        sql += QStringLiteral("insert into compania (comp_cod, com_nombre) values ('%1', "
+                              "'Compañía %1');\n")
+                   .arg(compania(c));
+    return sql;
 }
 
 // Company 001 of the set in `carpeta` copied to companies 2 to
