@@ -6,6 +6,8 @@
 //   every company on attachments of its own, three at a time), beside
 //   isql-fb running the same per-company statement on each company one
 //   after another in one session; target at most half of it and < 10 s;
+//   and the CPU the server and the console spend in one read, beside the
+//   server's for the anchor;
 // - where the server spends a company's read: the scan alone (a count of
 //   the granted rows) beside the statement that sends them;
 // - a company's read without the index on the code and module (every row
@@ -148,6 +150,22 @@ int main(int argc, char** argv) {
                                          sentenciaCompania(true, QStringLiteral("WIN1252")));
     std::printf("isql-fb, la misma sentencia compañía por compañía: %.0f ms\n", ancla);
 
+    // Where the time of a read goes: the server's CPU and the console's,
+    // beside the server's for the anchor (the two cores bound the read to
+    // half their sum).
+    double cpuServidor = medicion::cpuServidorMs();
+    double propia = medicion::cpuPropioMs();
+    leerAccesos(sesion, kHilos);
+    cpuServidor = medicion::cpuServidorMs() - cpuServidor;
+    propia = medicion::cpuPropioMs() - propia;
+    double cpuAncla = medicion::cpuServidorMs();
+    isqlBasePorBase(basesDeCompanias(ubicacion, companias),
+                    sentenciaCompania(true, QStringLiteral("WIN1252")));
+    cpuAncla = medicion::cpuServidorMs() - cpuAncla;
+    std::printf("CPU de una lectura: servidor %.0f ms, consola %.0f ms; del ancla, servidor %.0f "
+                "ms\n",
+                cpuServidor, propia, cpuAncla);
+
     // Where a company's read goes on the server.
     const double soloRecorrer = medicion::medianaMs(3, [&] {
         leerUna(sesion,
@@ -182,6 +200,12 @@ int main(int argc, char** argv) {
     tabla::fila(QStringLiteral("seguridad: lectura al abrir"), tamano, abrir, QStringLiteral("ms"),
                 QStringLiteral("isql-fb, misma sentencia en serie"), ancla,
                 QStringLiteral("<= 0.5x y < 10 s"));
+    tabla::fila(QStringLiteral("seguridad: lectura al abrir, CPU"),
+                QStringLiteral("servidor %1 s + consola %2 s")
+                    .arg(cpuServidor / 1000, 0, 'f', 1)
+                    .arg(propia / 1000, 0, 'f', 1),
+                cpuServidor + propia, QStringLiteral("ms"),
+                QStringLiteral("CPU del servidor con isql-fb"), cpuAncla, QStringLiteral("-"));
     tabla::fila(QStringLiteral("seguridad: una compañía, sentencia"), QStringLiteral("1 compañía"),
                 sentencia, QStringLiteral("ms"), QStringLiteral("solo recorrer las filas"),
                 soloRecorrer, QStringLiteral("-"));

@@ -2,11 +2,14 @@
 // Timing of the benchmarks: a figure is the median of several runs, each
 // taken with a monotonic clock around the measured step only.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace medicion {
@@ -40,6 +43,29 @@ template <typename Antes, typename Accion> double medianaMs(int veces, Antes ant
 template <typename Accion> double medianaMs(int veces, Accion accion) {
     return medianaMs(
         veces, [] {}, accion);
+}
+
+// CPU time used so far by this process, in milliseconds.
+inline double cpuPropioMs() {
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// CPU time used so far by the Firebird server processes of this machine,
+// in milliseconds (Linux: from /proc; elsewhere 0).
+inline double cpuServidorMs() {
+    double ms = 0;
+#ifdef __linux__
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> campos = stat.readAll().split(' ');
+        // utime and stime, in clock ticks of 10 ms.
+        if (campos.size() > 14 && campos[1] == "(firebird)")
+            ms += (campos[13].toDouble() + campos[14].toDouble()) * 10;
+    }
+#endif
+    return ms;
 }
 
 // Milliseconds from the call of `abrir` to the widget named `nombre`

@@ -37,6 +37,25 @@ using namespace seguridad;
 
 namespace {
 const QStringList kCompanias{"001", "002", "003"};
+
+// Rows that do not fit are kept as another code's denied rows.
+const QString kDuplicadoCruzado =
+    QStringLiteral("set term ^;\n"
+                   "execute block as\n"
+                   "declare primera char(8) character set octets;\n"
+                   "declare otra char(8) character set octets;\n"
+                   "begin\n"
+                   "  insert into acceso_usuario values ('SG1', 'CARTERA', 1, 'N')\n"
+                   "    returning rdb$db_key into :primera;\n"
+                   "  while (1 = 1) do begin\n"
+                   "    insert into acceso_usuario values ('SG1', 'CARTERA', 1, 'S')\n"
+                   "      returning rdb$db_key into :otra;\n"
+                   "    if (otra < primera) then leave;\n"
+                   "    update acceso_usuario set user_cod = 'SGRELLEN' where rdb$db_key = :otra;\n"
+                   "  end\n"
+                   "end^\n"
+                   "set term ;^\n"
+                   "commit;\n");
 } // namespace
 
 class TstSeguridad : public QObject {
@@ -74,7 +93,8 @@ class TstSeguridad : public QObject {
         for (const QString& f : apoyo::valores(
                  ubicacion, cia + "/contabil.fdb",
                  QStringLiteral("select user_cod || '|' || acus_si from acceso_usuario where "
-                                "acus_modulo = '%1' and acus_opcion = %2 order by rdb$db_key")
+                                "acus_modulo = '%1' and acus_opcion = %2 "
+                                "plan (acceso_usuario natural)")
                      .arg(modulo)
                      .arg(numero))) {
             const QString codigo = f.section('|', 0, 0);
@@ -124,12 +144,39 @@ private slots:
             derechos(cia, "SG1",
                      {"COMPRAS|0|S", "BANCOS|1|S", "NOMINA|90|S", "CAJA|3|N", "CAJA|3|S",
                       "CONTABILIDAD|0|N"});
+        // CARTERA 1 stored twice, the first row denying, the second placed
+        // where its DB_KEY compares lower byte by byte than the first's
+        // (the record number is kept low byte first): storage order, not
+        // the key's bytes, says which row is first.
+        for (const char* cia : {"001", "002"})
+            apoyo::sql(ubicacion, QString(cia) + "/contabil.fdb", kDuplicadoCruzado);
         derechos("003", "SG2", {"COMPRAS|0|S"});
         derechos("002", "SG3", {"COMPRAS|0|S", "BANCOS|1|S"});
         p = apoyo::sesionAdministrador(ubicacion);
         accesos = leerAccesos(*p, 3);
     }
     void init() { FakeDialogs::actual().limpiar(); }
+
+    // What the CARTERA rows are there to show holds in both companies.
+    void duplicadoCruzadoComoSeQuiere() {
+        QVERIFY(!opcionesDe("CARTERA", 1).isEmpty());
+        for (const char* cia : {"001", "002"}) {
+            const QString base = QString(cia) + "/contabil.fdb";
+            QCOMPARE(apoyo::valores(ubicacion, base,
+                                    "select acus_si from acceso_usuario where user_cod = 'SG1' "
+                                    "and acus_modulo = 'CARTERA' and acus_opcion = 1 "
+                                    "plan (acceso_usuario natural)"),
+                     (QStringList{"N", "S"}));
+            QCOMPARE(
+                apoyo::valores(ubicacion, base,
+                               "select count(*) from acceso_usuario s, acceso_usuario n where "
+                               "s.user_cod = 'SG1' and n.user_cod = 'SG1' and s.acus_modulo = "
+                               "'CARTERA' and n.acus_modulo = 'CARTERA' and s.acus_opcion = 1 and "
+                               "n.acus_opcion = 1 and s.acus_si = 'S' and n.acus_si = 'N' and "
+                               "s.rdb$db_key < n.rdb$db_key"),
+                QStringList{"1"});
+        }
+    }
 
     void todasLasCompaniasLeidas() {
         QCOMPARE(accesos.companias.size(), 3);
@@ -146,6 +193,7 @@ private slots:
         QTest::newRow("otra del mismo usuario") << "BANCOS" << 1;
         QTest::newRow("número compartido") << "NOMINA" << 90;
         QTest::newRow("primera fila niega") << "CAJA" << 3;
+        QTest::newRow("primera fila niega, clave menor la otra") << "CARTERA" << 1;
         QTest::newRow("negada") << "CONTABILIDAD" << 0;
         QTest::newRow("solo administradores") << "PRODUCCION" << 5;
     }
@@ -224,6 +272,32 @@ private slots:
         for (int n : fila("SGADM").concedidas)
             suma += n;
         QCOMPARE(suma, catalogo::opciones().size());
+    }
+
+    // A company without the index on code and module is read row by row
+    // and told apart here: the same answer as through the index.
+    void sinIndiceLaMismaRespuesta() {
+        const auto enTexto = [](const Accesos& a) {
+            QStringList lineas;
+            for (const CompaniaAccesos& c : a.companias)
+                for (const EnCompania& en : c.usuarios)
+                    lineas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                  .arg(c.codigo, en.codigo)
+                                  .arg(en.concedida)
+                                  .arg(en.fila)
+                                  .arg(en.sucursal)
+                                  .arg(QString::fromStdString(en.derechos.to_string()));
+            lineas.sort();
+            return lineas;
+        };
+        for (const QString& cia : kCompanias)
+            apoyo::sql(ubicacion, cia + "/contabil.fdb", "drop index ix_acceso_usuario; commit;");
+        const Accesos sinIndice = leerAccesos(*p, 3);
+        for (const QString& cia : kCompanias)
+            apoyo::sql(ubicacion, cia + "/contabil.fdb",
+                       "create index ix_acceso_usuario on acceso_usuario (user_cod, acus_modulo, "
+                       "acus_opcion); commit;");
+        QCOMPARE(enTexto(sinIndice), enTexto(accesos));
     }
 
     // Rules in tables of the console's own, made only once the

@@ -128,12 +128,14 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
             en.fila = true;
             en.sucursal = f.numero;
         } else if (f.clase == 'D') {
-            conceder(en, f.modulo, f.numero);
+            for (int bit = 0; bit < 64; ++bit)
+                if (f.bits & (quint64(1) << bit))
+                    conceder(en, f.modulo, f.numero * 64 + bit);
         } else if (f.clase == 'R') {
             if (decididas.contains({f.codigo, {f.modulo, f.numero}}))
                 continue;
             decididas.insert({f.codigo, {f.modulo, f.numero}});
-            if (f.si)
+            if (f.bits)
                 conceder(en, f.modulo, f.numero);
         }
     }
@@ -167,21 +169,29 @@ QString sentenciaCompania(bool conIndice, const QString& juego) {
     const QString si = nombre.match(juego).hasMatch() && juego != QLatin1String("NONE")
                            ? QStringLiteral("_%1 'S'").arg(juego)
                            : QStringLiteral("'S'");
-    static const QString usuarios = QStringLiteral(
-        "SELECT 'U' AS CLASE, USER_COD AS CODIGO, '' AS MODULO, SUCU_ID AS NUMERO, '' AS SI "
-        "FROM USUARIO\nUNION ALL\n");
+    static const QString usuarios =
+        QStringLiteral("SELECT 'U' AS CLASE, USER_COD AS CODIGO, '' AS MODULO, SUCU_ID AS NUMERO, "
+                       "CAST(0 AS BIGINT) AS BITS FROM USUARIO\nUNION ALL\n");
     // With the index: only the granted rows that are the first of their
-    // option (a look-up each, through the index): a tenth of the rows.
+    // option, the one a look-up of the option meets first (the rights
+    // editor reads them so), found through the index: a tenth of the rows.
+    // They go packed, 64 options of a module to a row ('D': the number
+    // divided by 64, a bit per remainder): the sending and the reading of
+    // a row per right cost as much as the scan.
     const QString primeras =
         QStringLiteral(
-            "SELECT 'D', A.USER_COD, A.ACUS_MODULO, A.ACUS_OPCION, '' FROM ACCESO_USUARIO A\n"
-            "WHERE A.ACUS_SI = %1 AND NOT EXISTS (SELECT 1 FROM ACCESO_USUARIO B\n"
-            "  WHERE B.USER_COD = A.USER_COD AND B.ACUS_MODULO = A.ACUS_MODULO\n"
-            "  AND B.ACUS_OPCION = A.ACUS_OPCION AND B.RDB$DB_KEY < A.RDB$DB_KEY)")
+            "SELECT 'D', A.USER_COD, A.ACUS_MODULO, BIN_SHR(A.ACUS_OPCION, 6),\n"
+            "  CAST(SUM(BIN_SHL(CAST(1 AS BIGINT), BIN_AND(A.ACUS_OPCION, 63))) AS BIGINT)\n"
+            "FROM ACCESO_USUARIO A\n"
+            "WHERE A.ACUS_SI = %1 AND A.RDB$DB_KEY = (SELECT FIRST 1 B.RDB$DB_KEY\n"
+            "  FROM ACCESO_USUARIO B WHERE B.USER_COD = A.USER_COD\n"
+            "  AND B.ACUS_MODULO = A.ACUS_MODULO AND B.ACUS_OPCION = A.ACUS_OPCION)\n"
+            "GROUP BY A.USER_COD, A.ACUS_MODULO, BIN_SHR(A.ACUS_OPCION, 6)")
             .arg(si);
-    // Without it, every row in stored order ('R').
-    static const QString todas = QStringLiteral(
-        "SELECT 'R', USER_COD, ACUS_MODULO, ACUS_OPCION, ACUS_SI FROM ACCESO_USUARIO");
+    // Without it, every row in stored order ('R', the bits 1 for an "S").
+    const QString todas = QStringLiteral("SELECT 'R', USER_COD, ACUS_MODULO, ACUS_OPCION, "
+                                         "IIF(ACUS_SI = %1, 1, 0) FROM ACCESO_USUARIO")
+                              .arg(si);
     return usuarios + (conIndice ? primeras : todas);
 }
 

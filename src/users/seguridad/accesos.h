@@ -84,11 +84,11 @@ Accesos leerGeneral(platform::Connection& general, const QString& usuario);
 // What one company's database holds, a row of the statement of
 // sentenciaCompania() each.
 struct FilaCompania {
-    char clase = 0; // 'U' a user's row, 'D' a granted option, 'R' any stored row
+    char clase = 0; // 'U' a user's row, 'D' granted options, 'R' any stored row
     QString codigo;
-    QString modulo;  // 'D', 'R'
-    int numero = 0;  // 'U': the branch; 'D', 'R': the option's number
-    bool si = false; // 'R': the row says "S"
+    QString modulo;   // 'D', 'R'
+    int numero = 0;   // 'U': the branch; 'D': the options' number / 64; 'R': the number
+    quint64 bits = 0; // 'D': bit b, option numero * 64 + b granted; 'R': non-zero for "S"
 };
 // Fills `compania` (rows, granted rights) for the users and grants already
 // in `accesos`.
@@ -96,11 +96,10 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
                        const QList<FilaCompania>& filas);
 
 // The statement that reads a company: its users' rows, then the options
-// whose first stored row says "S" (the rule the rights editor reads them
-// by). `conIndice` when the company has an index on ACCESO_USUARIO's code
-// and module (sentenciaIndice()): without it every row is read and the
-// first one of each option is told apart on this side.
-// `juego` is ACUS_SI's character set.
+// whose first stored row (the one a look-up meets first) says "S", the
+// rule the rights editor reads them by. `conIndice` when the company has an index on
+// ACCESO_USUARIO's code and module (sentenciaIndice()): without it every row is read and the first
+// one of each option is told apart on this side. `juego` is ACUS_SI's character set.
 QString sentenciaCompania(bool conIndice, const QString& juego);
 // One row: how many indexes of ACCESO_USUARIO begin with the code and the
 // module (the statement's look-ups need one), and ACUS_SI's character set.

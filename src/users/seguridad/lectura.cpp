@@ -82,7 +82,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
                 const QString clase = datos.textAt(r, 0);
                 filas.append({clase.isEmpty() ? char(0) : char(clase[0].unicode()),
                               datos.textAt(r, 1), datos.textAt(r, 2), datos.valueAt(r, 3).toInt(),
-                              datos.textAt(r, 4) == QLatin1String("S")});
+                              datos.valueAt(r, 4).toULongLong()});
             }
         }
         completarCompania(accesos_, compania, filas);

@@ -31,32 +31,50 @@ namespace {
 
 QList<int> indices(const Opciones& o) {
     QList<int> lista;
-    for (qsizetype i = 0; i < catalogo::opciones().size(); ++i)
+    const qsizetype total = catalogo::opciones().size();
+    for (qsizetype i = 0; i < total; ++i)
         if (o.test(size_t(i)))
             lista.append(int(i));
     return lista;
 }
 
+// A side of a rule, as bits to test and as the list of its options.
+struct Lado {
+    Opciones opciones;
+    QList<int> lista;
+};
+
+QList<Lado> ladosDe(const Regla& regla) {
+    QList<Lado> lados;
+    for (const Opciones& o : regla.opcionesPorLado())
+        lados.append({o, indices(o)});
+    return lados;
+}
+
 // The options held on each side, when two sides or more are held.
-std::optional<QList<QList<int>>> rota(const QList<Opciones>& lados, const Opciones& tiene) {
-    QList<QList<int>> porLado;
+std::optional<QList<QList<int>>> rota(const QList<Lado>& lados, const Opciones& tiene) {
     int tocados = 0;
-    for (const Opciones& lado : lados) {
-        const Opciones comunes = lado & tiene;
-        tocados += comunes.any() ? 1 : 0;
-        porLado.append(comunes.any() ? indices(comunes) : QList<int>());
-    }
+    for (const Lado& lado : lados)
+        tocados += (lado.opciones & tiene).any() ? 1 : 0;
     if (tocados < 2)
         return std::nullopt;
+    QList<QList<int>> porLado;
+    for (const Lado& lado : lados) {
+        QList<int> tenidas;
+        for (int i : lado.lista)
+            if (tiene.test(size_t(i)))
+                tenidas.append(i);
+        porLado.append(tenidas);
+    }
     return porLado;
 }
 
 } // namespace
 
 QList<Incumplimiento> incumplimientos(const Accesos& accesos, const QList<Regla>& reglas) {
-    QList<QList<Opciones>> lados;
+    QList<QList<Lado>> lados;
     for (const Regla& r : reglas)
-        lados.append(r.opcionesPorLado());
+        lados.append(ladosDe(r));
     QList<Incumplimiento> lista;
     for (const CompaniaAccesos& c : accesos.companias) {
         for (const EnCompania& en : c.usuarios) {
@@ -76,7 +94,7 @@ QList<Incumplimiento> incumplimientos(const Accesos& accesos, const QList<Regla>
 QList<int> reglasRotas(const QList<Regla>& reglas, const Opciones& opciones) {
     QList<int> lista;
     for (qsizetype r = 0; r < reglas.size(); ++r)
-        if (rota(reglas[r].opcionesPorLado(), opciones))
+        if (rota(ladosDe(reglas[r]), opciones))
             lista.append(int(r));
     return lista;
 }
@@ -99,7 +117,7 @@ QString textoIncompatible(const QList<Regla>& reglas, const QList<int>& rotas,
     QStringList partes;
     for (int r : rotas) {
         QStringList lados;
-        const auto porLado = rota(reglas[r].opcionesPorLado(), opciones);
+        const auto porLado = rota(ladosDe(reglas[r]), opciones);
         for (const QList<int>& lado : porLado.value_or(QList<QList<int>>()))
             if (!lado.isEmpty())
                 lados << porModulos(lado);
