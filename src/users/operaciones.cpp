@@ -55,28 +55,153 @@ QByteArray empaquetar(const QList<Derecho>& derechos) {
     return datos;
 }
 
-void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QByteArray& paquete) {
+// Runs `porFila` on the server once for each packed right, with :U the
+// user's code, :M the module, :O the option's number and :S its grant.
+void porCadaDerecho(QSqlDatabase& db, const QString& usuario, const QByteArray& paquete,
+                    const QString& porFila) {
     QSqlQuery consulta(db);
-    static const QString sql = QStringLiteral(
-        "EXECUTE BLOCK (U VARCHAR(8) = ?, D VARCHAR(32000) CHARACTER SET OCTETS = ?) AS\n"
-        "DECLARE I INTEGER = 1;\n"
-        "DECLARE N INTEGER;\n"
-        "BEGIN\n"
-        "  N = OCTET_LENGTH(D);\n"
-        "  WHILE (I < N) DO BEGIN\n"
-        "    INSERT INTO ACCESO_USUARIO (USER_COD, ACUS_MODULO, ACUS_OPCION, ACUS_SI) VALUES (:U, "
-        "TRIM(CAST(SUBSTRING(:D FROM :I FOR 20) AS VARCHAR(20) CHARACTER SET WIN1252)), "
-        "CAST(CAST(SUBSTRING(:D FROM :I + 20 FOR 3) AS VARCHAR(3)) AS INTEGER), "
-        "CAST(SUBSTRING(:D FROM :I + 23 FOR 1) AS CHAR(1) CHARACTER SET WIN1252));\n"
-        "    I = I + 24;\n"
-        "  END\n"
-        "END");
+    const QString sql =
+        QStringLiteral(
+            "EXECUTE BLOCK (U VARCHAR(8) = ?, D VARCHAR(32000) CHARACTER SET OCTETS = ?) AS\n"
+            "DECLARE I INTEGER = 1;\n"
+            "DECLARE N INTEGER;\n"
+            "DECLARE M VARCHAR(20) CHARACTER SET WIN1252;\n"
+            "DECLARE O INTEGER;\n"
+            "DECLARE S CHAR(1) CHARACTER SET WIN1252;\n"
+            "BEGIN\n"
+            "  N = OCTET_LENGTH(D);\n"
+            "  WHILE (I < N) DO BEGIN\n"
+            "    M = TRIM(CAST(SUBSTRING(:D FROM :I FOR 20) AS VARCHAR(20) CHARACTER SET "
+            "WIN1252));\n"
+            "    O = CAST(CAST(SUBSTRING(:D FROM :I + 20 FOR 3) AS VARCHAR(3)) AS INTEGER);\n"
+            "    S = CAST(SUBSTRING(:D FROM :I + 23 FOR 1) AS CHAR(1) CHARACTER SET WIN1252);\n"
+            "    %1;\n"
+            "    I = I + 24;\n"
+            "  END\n"
+            "END")
+            .arg(porFila);
     if (!consulta.prepare(sql))
         throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
     consulta.bindValue(0, usuario);
     consulta.bindValue(1, paquete);
     if (!consulta.exec())
         throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
+}
+
+void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QByteArray& paquete) {
+    porCadaDerecho(db, usuario, paquete,
+                   QStringLiteral("INSERT INTO ACCESO_USUARIO (USER_COD, ACUS_MODULO, ACUS_OPCION, "
+                                  "ACUS_SI) VALUES (:U, :M, :O, :S)"));
+}
+
+// A stored row of a user's rights, as it is.
+struct Guardada {
+    QString codigo;
+    QString modulo;
+    int opcion = 0;
+    QVariant si;
+};
+
+QList<Guardada> guardadas(QSqlDatabase& db, const QString& usuario) {
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    correr(consulta,
+           QStringLiteral("select user_cod, acus_modulo, acus_opcion, acus_si from acceso_usuario "
+                          "where user_cod = ") +
+               kCodigoEnCompania,
+           {usuario});
+    QList<Guardada> filas;
+    while (consulta.next())
+        filas.append({consulta.value(0).toString(), consulta.value(1).toString(),
+                      consulta.value(2).toInt(), consulta.value(3)});
+    return filas;
+}
+
+// The stored rows as the log tells them.
+QList<Derecho> comoDerechos(const QList<Guardada>& filas) {
+    QList<Derecho> lista;
+    lista.reserve(filas.size());
+    for (const Guardada& f : filas)
+        lista.append(
+            {f.modulo.trimmed(), f.opcion, f.si.toString().trimmed() == QLatin1String("S")});
+    return lista;
+}
+
+// What a save changes of the stored rows when they hold the new ones'
+// options as written, each as many times: the options whose rows all get
+// one grant (an UPDATE by code, module and number each) and those stored
+// more than once whose rows are to hold different grants (their rows
+// deleted and inserted again). The rows left are those a delete and insert
+// of every right would leave, in whatever order the server keeps them.
+struct EnSuSitio {
+    QList<Derecho> cambiadas;
+    QList<Derecho> mezcladas; // every new row of each such option
+};
+
+std::optional<EnSuSitio> cambiosEnSuSitio(const QList<Guardada>& filas, const QString& usuario,
+                                          const QList<Derecho>& derechos) {
+    using Clave = QPair<QString, int>;
+    QHash<Clave, QStringList> nuevas, viejas;
+    for (const Derecho& d : derechos)
+        nuevas[{d.modulo, d.opcion}] << (d.concedido ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const Guardada& f : filas) {
+        if (f.codigo != usuario)
+            return std::nullopt;
+        // A null grant is told from any text; the blanks that pad the CHAR
+        // are not part of it.
+        QString si = f.si.toString();
+        while (si.endsWith(QLatin1Char(' ')))
+            si.chop(1);
+        viejas[{f.modulo, f.opcion}]
+            << (f.si.isNull() ? QStringLiteral("<null>") : QLatin1Char('=') + si);
+    }
+    if (viejas.size() != nuevas.size())
+        return std::nullopt;
+    EnSuSitio cambios;
+    for (auto it = nuevas.cbegin(); it != nuevas.cend(); ++it) {
+        const auto vieja = viejas.find(it.key());
+        if (vieja == viejas.end() || vieja->size() != it->size())
+            return std::nullopt;
+        QStringList esperadas;
+        for (const QString& si : *it)
+            esperadas << QLatin1Char('=') + si;
+        esperadas.sort();
+        vieja->sort();
+        if (*vieja == esperadas)
+            continue;
+        const auto derecho = [&it](const QString& si) {
+            return Derecho{it.key().first, it.key().second, si == QLatin1String("S")};
+        };
+        if (it->count(it->first()) == it->size())
+            cambios.cambiadas << derecho(it->first());
+        else
+            for (const QString& si : *it)
+                cambios.mezcladas << derecho(si);
+    }
+    return cambios;
+}
+
+// Writes `derechos` as the user's rights, the stored `filas` being there.
+void reescribirDerechos(QSqlDatabase& db, const QString& usuario, const QList<Guardada>& filas,
+                        const QList<Derecho>& derechos) {
+    static const QString delaOpcion =
+        QStringLiteral("USER_COD = :U AND ACUS_MODULO = :M AND ACUS_OPCION = :O");
+    if (const auto cambios = cambiosEnSuSitio(filas, usuario, derechos)) {
+        if (!cambios->cambiadas.isEmpty())
+            porCadaDerecho(db, usuario, empaquetar(cambios->cambiadas),
+                           QStringLiteral("UPDATE ACCESO_USUARIO SET ACUS_SI = :S WHERE ") +
+                               delaOpcion);
+        if (!cambios->mezcladas.isEmpty()) {
+            // A delete per row of the option: the first deletes them all.
+            porCadaDerecho(db, usuario, empaquetar(cambios->mezcladas),
+                           QStringLiteral("DELETE FROM ACCESO_USUARIO WHERE ") + delaOpcion);
+            insertarDerechos(db, usuario, empaquetar(cambios->mezcladas));
+        }
+        return;
+    }
+    QSqlQuery consulta(db);
+    correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"), {usuario});
+    insertarDerechos(db, usuario, empaquetar(derechos));
 }
 
 } // namespace
@@ -146,23 +271,26 @@ Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, con
             .arg(usuario);
     return escribir(compania, siFalla, [&](QSqlDatabase& db) {
         QSqlQuery consulta(db);
-        // What the log needs is read only where there is a log.
+        // What the log needs is read only where there is a log; read, it
+        // also tells which rows a save must rewrite.
         const bool anotar = bitacora::activa(db);
         QList<bitacora::Entrada> entradas;
-        const QList<Derecho> antes = anotar ? registro::derechosEn(db, usuario) : QList<Derecho>();
         if (sucursal) {
             if (anotar)
                 entradas << registro::entradaSucursal(db, usuario, *sucursal);
             correr(consulta, QStringLiteral("update usuario set sucu_id = ? where user_cod = ?"),
                    {*sucursal, usuario});
         }
-        correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"),
-               {usuario});
-        insertarDerechos(db, usuario, empaquetar(derechos));
-        if (!anotar)
+        if (!anotar) {
+            correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"),
+                   {usuario});
+            insertarDerechos(db, usuario, empaquetar(derechos));
             return;
-        if (const auto cambio =
-                registro::entradaDerechos(usuario, QStringLiteral("grabados"), antes, derechos))
+        }
+        const QList<Guardada> filas = guardadas(db, usuario);
+        reescribirDerechos(db, usuario, filas, derechos);
+        if (const auto cambio = registro::entradaDerechos(usuario, QStringLiteral("grabados"),
+                                                          comoDerechos(filas), derechos))
             entradas << *cambio;
         bitacora::anotar(db, autor, entradas);
     });

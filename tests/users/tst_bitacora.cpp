@@ -256,6 +256,75 @@ private slots:
         }
     }
 
+    // With the log, a save reads the stored rows and rewrites only what
+    // changes where it can; the rows left are always the new ones, each
+    // once per right, as a delete and insert of every right leaves them.
+    void grabarDejaLasFilasNuevas_data() {
+        QTest::addColumn<QString>("guardadas");
+        QTest::addColumn<QStringList>("nuevas");
+        const auto fila = [](const char* codigo, const char* modulo, int opcion, const char* si) {
+            return QStringLiteral("insert into acceso_usuario values ('%1', '%2', %3, %4);")
+                .arg(codigo, modulo)
+                .arg(opcion)
+                .arg(si ? QStringLiteral("'%1'").arg(si) : QStringLiteral("null"));
+        };
+        QTest::newRow("otras concesiones")
+            << fila("TB7", "CAJA", 0, "S") + fila("TB7", "CAJA", 1, "N")
+            << QStringList{"CAJA|0|N", "CAJA|1|S"};
+        QTest::newRow("sin cambios") << fila("TB7", "CAJA", 0, "S") + fila("TB7", "CAJA", 1, "N")
+                                     << QStringList{"CAJA|0|S", "CAJA|1|N"};
+        QTest::newRow("número compartido, concesiones distintas")
+            << fila("TB7", "NOMINA", 90, "S") + fila("TB7", "NOMINA", 90, "S") +
+                   fila("TB7", "CAJA", 0, "N")
+            << QStringList{"NOMINA|90|S", "NOMINA|90|N", "CAJA|0|S"};
+        QTest::newRow("número compartido, la misma concesión")
+            << fila("TB7", "NOMINA", 90, "S") + fila("TB7", "NOMINA", 90, "N")
+            << QStringList{"NOMINA|90|N", "NOMINA|90|N"};
+        QTest::newRow("concesión nula, en minúscula o en blanco")
+            << fila("TB7", "CAJA", 0, nullptr) + fila("TB7", "CAJA", 1, "s") +
+                   fila("TB7", "CAJA", 2, " ")
+            << QStringList{"CAJA|0|N", "CAJA|1|S", "CAJA|2|N"};
+        QTest::newRow("una fila de más")
+            << fila("TB7", "CAJA", 0, "S") + fila("TB7", "CAJA", 0, "S") +
+                   fila("TB7", "CAJA", 1, "N")
+            << QStringList{"CAJA|0|S", "CAJA|1|S"};
+        QTest::newRow("una fila de menos")
+            << fila("TB7", "CAJA", 0, "S") << QStringList{"CAJA|0|N", "CAJA|1|S"};
+        QTest::newRow("código con un blanco detrás")
+            << fila("TB7 ", "CAJA", 0, "S") + fila("TB7", "CAJA", 1, "N")
+            << QStringList{"CAJA|0|N", "CAJA|1|N"};
+        QTest::newRow("módulo con un blanco detrás")
+            << fila("TB7", "CAJA ", 0, "S") << QStringList{"CAJA|0|S"};
+    }
+    void grabarDejaLasFilasNuevas() {
+        QFETCH(QString, guardadas);
+        QFETCH(QStringList, nuevas);
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "delete from acceso_usuario where user_cod like 'TB7%';" + guardadas +
+                       "commit;");
+        QList<Derecho> derechos;
+        for (const QString& n : nuevas)
+            derechos.append(
+                {n.section('|', 0, 0), n.section('|', 1, 1).toInt(), n.section('|', 2, 2) == "S"});
+        const qint64 filaAntes = ultima("001");
+        QVERIFY(
+            usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "TB7", derechos)
+                .hecha);
+        // Every value whole: a blank left after the code or the module shows.
+        QStringList quedan = apoyo::valores(
+            ubicacion, "001/contabil.fdb",
+            "select '[' || user_cod || '|' || acus_modulo || '|' || acus_opcion || '|' || "
+            "coalesce(cast(acus_si as varchar(1)), '<null>') || ']' from acceso_usuario where "
+            "user_cod like 'TB7%'");
+        QStringList esperadas;
+        for (const QString& n : nuevas)
+            esperadas << "[TB7|" + n + "]";
+        quedan.sort();
+        esperadas.sort();
+        QCOMPARE(quedan, esperadas);
+        QVERIFY(ultima("001") <= filaAntes + 1);
+    }
+
     // A rights save waits for the log's head, which another transaction
     // holds; the server is killed then. Neither the rights nor a row of the
     // log are kept, and the same save afterwards keeps both.
