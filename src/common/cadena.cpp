@@ -3,10 +3,15 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/transaction.h"
+#include "platform/secret.h"
 
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
+#include <future>
+#include <limits>
+#include <thread>
 
 using platform::DataSet;
 
@@ -24,14 +29,39 @@ QString faltan(qint64 desde, qint64 hasta) {
 
 } // namespace
 
+namespace {
+
+// Whether each row's hash is that of its content; a large log is hashed in
+// two halves at once.
+std::vector<char> huellasBuenas(const QList<Fila>& filas) {
+    std::vector<char> buenas(size_t(filas.size()));
+    const auto tramo = [&](qsizetype desde, qsizetype hasta) {
+        for (qsizetype i = desde; i < hasta; ++i)
+            buenas[size_t(i)] = huella(filas[i]) == filas[i].hash;
+    };
+    constexpr qsizetype kParaPartir = 2000;
+    if (filas.size() < kParaPartir) {
+        tramo(0, filas.size());
+        return buenas;
+    }
+    const qsizetype mitad = filas.size() / 2;
+    std::thread otra(tramo, mitad, filas.size());
+    tramo(0, mitad);
+    otra.join();
+    return buenas;
+}
+
+} // namespace
+
 QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& cabeza) {
     QList<Rotura> roturas;
     qint64 esperada = primero;
     const Fila* anterior = nullptr;
+    const std::vector<char> buenas = huellasBuenas(filas);
     for (const Fila& f : filas) {
         if (f.id > esperada)
             roturas.append({esperada, faltan(esperada, f.id - 1)});
-        if (huella(f) != f.hash)
+        if (!buenas[size_t(&f - filas.constData())])
             roturas.append({f.id, QStringLiteral("la fila %1 se modificó fuera de la consola: su "
                                                  "huella no corresponde a su contenido")
                                       .arg(f.id)});
@@ -62,12 +92,12 @@ QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& ca
 
 namespace {
 
-// The widest value of each text column among the rows from `primero` on,
-// in characters, and the last row's number. The client fetches rows in
-// batches sized by the widths the statement declares: with the table's
-// widths (4,000 characters before and after) a batch holds a handful of
-// rows and reading a large log is a round trip every few rows. Declared as
-// wide as what is stored, a batch holds many more.
+// The widest value of each text column among the rows numbered `desde` to
+// `hasta`, in characters, and the last row's number. The client fetches
+// rows in batches sized by the widths the statement declares: with the
+// table's widths (4,000 characters before and after) a batch holds a
+// handful of rows and reading a large log is a round trip every few rows.
+// Declared as wide as what is stored, a batch holds many more.
 struct Anchos {
     qint64 ultimo = 0;
     QList<int> anchos; // of kTextos, in order
@@ -76,16 +106,18 @@ const QStringList kTextos{QStringLiteral("usuario"),  QStringLiteral("estacion")
                           QStringLiteral("compania"), QStringLiteral("tipo"),
                           QStringLiteral("afectado"), QStringLiteral("objeto"),
                           QStringLiteral("antes"),    QStringLiteral("despues")};
+constexpr qint64 kSinFin = std::numeric_limits<qint64>::max();
 
-Anchos anchosDesde(QSqlDatabase& db, qint64 primero) {
+Anchos anchosEntre(QSqlDatabase& db, qint64 desde, qint64 hasta) {
     QStringList maximos{QStringLiteral("max(bita_id)")};
     for (const QString& c : kTextos)
         maximos << QStringLiteral("max(char_length(%1))").arg(c);
     QSqlQuery consulta(db);
     consulta.setForwardOnly(true);
-    consulta.prepare(QStringLiteral("select %1 from mant_bitacora where bita_id >= ?")
+    consulta.prepare(QStringLiteral("select %1 from mant_bitacora where bita_id between ? and ?")
                          .arg(maximos.join(QStringLiteral(", "))));
-    consulta.addBindValue(primero);
+    consulta.addBindValue(desde);
+    consulta.addBindValue(hasta);
     if (!consulta.exec())
         throw platform::DbError(platform::DbError::Kind::Statement,
                                 platform::errorText(consulta.lastError()));
@@ -98,10 +130,11 @@ Anchos anchosDesde(QSqlDatabase& db, qint64 primero) {
     return a;
 }
 
-// The rows from `primero` on, as stored.
-QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 primero) {
-    const Anchos a = anchosDesde(db, primero);
-    if (a.ultimo < primero)
+// The rows numbered `desde` to `hasta`, as stored.
+QList<Fila> filasEntre(platform::Connection& conexion, QSqlDatabase& db, qint64 desde,
+                       qint64 hasta) {
+    const Anchos a = anchosEntre(db, desde, hasta);
+    if (a.ultimo < desde)
         return {};
     QStringList textos;
     for (qsizetype i = 0; i < kTextos.size(); ++i)
@@ -112,7 +145,7 @@ QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 
                        "hash_anterior, hash from mant_bitacora where bita_id between ? and ? "
                        "order by bita_id")
             .arg(textos.join(QStringLiteral(", "))),
-        {primero, a.ultimo});
+        {desde, a.ultimo});
     datos.open();
     QList<Fila> filas;
     filas.reserve(datos.rowCount());
@@ -121,6 +154,54 @@ QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 
                       datos.textAt(r, 3), datos.textAt(r, 4), datos.textAt(r, 5),
                       datos.textAt(r, 6), datos.textAt(r, 7), datos.textAt(r, 8),
                       datos.textAt(r, 9), datos.textAt(r, 10), datos.textAt(r, 11)});
+    return filas;
+}
+
+// The rows from `desde` on, read on an attachment of its own (in the thread
+// that calls it) to the same database as `settings`.
+QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 desde) {
+    static std::atomic<int> numero{0};
+    platform::Connection otra(QStringLiteral("CBitacoraAparte%1").arg(++numero));
+    otra.setParam(QStringLiteral("Database"), settings.database);
+    otra.setParam(QStringLiteral("User_Name"), settings.user);
+    otra.setPasswordSource([&settings] { return settings.password; });
+    QList<Fila> filas;
+    platform::inTransaction(
+        otra, [&](QSqlDatabase& db) { filas = filasEntre(otra, db, desde, kSinFin); });
+    return filas;
+}
+
+// The rows from `primero` on. A large log is read in two halves at once,
+// the later one on an attachment of its own: the server's work, the
+// fetching and the decoding go on both cores. The rows up to the head were
+// committed before this transaction began and the console only adds rows,
+// so the other attachment reads the same ones.
+QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 primero,
+                       const Cabeza& cabeza) {
+    constexpr qint64 kParaPartir = 20000;
+    if (cabeza.id - primero < kParaPartir)
+        return filasEntre(conexion, db, primero, kSinFin);
+    const qint64 mitad = primero + (cabeza.id - primero) / 2;
+    platform::Connection::Settings settings = conexion.settings();
+    auto despues = std::async(std::launch::async,
+                              [&settings, mitad] { return filasAparte(settings, mitad + 1); });
+    QList<Fila> filas;
+    try {
+        filas = filasEntre(conexion, db, primero, mitad);
+    } catch (...) {
+        despues.wait();
+        platform::wipe(settings.password);
+        throw;
+    }
+    // An error of the other attachment passes on from get().
+    const auto juntar = [&] { filas += despues.get(); };
+    try {
+        juntar();
+    } catch (...) {
+        platform::wipe(settings.password);
+        throw;
+    }
+    platform::wipe(settings.password);
     return filas;
 }
 
@@ -144,7 +225,7 @@ Lectura leerEn(platform::Connection& conexion,
         if (!lectura.cabeza.hay)
             return;
         lectura.primero = desde(db, lectura.cabeza);
-        lectura.filas = filasDesde(conexion, db, lectura.primero);
+        lectura.filas = filasDesde(conexion, db, lectura.primero, lectura.cabeza);
     });
     lectura.roturas = revisar(lectura.filas, lectura.primero, lectura.cabeza);
     return lectura;

@@ -10,6 +10,7 @@
 #include "common/tablaspropias.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
+#include "platform/data/transaction.h"
 #include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -458,6 +460,70 @@ private slots:
                      qPrintable(fila));
         for (const QString& fila : porUsuario["TB2"])
             QCOMPARE(fila, "concedido|" + seguridad::kSinRegistro);
+    }
+
+    // A log large enough to be read in two halves at once: every row comes
+    // back once, in order, and a row edited in each half and one deleted
+    // in the later one are found.
+    void bitacoraGrandeEnDosMitades() {
+        constexpr int kFilas = 20010;
+        auto conexion = p->conexionCompania("002");
+        const bitacora::Lectura antes = bitacora::leer(*conexion);
+        QVERIFY(antes.roturas.isEmpty());
+        const qint64 primera = antes.cabeza.id + 1;
+        platform::inTransaction(*conexion, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            QVERIFY(q.prepare("insert into mant_bitacora (bita_id, fecha, usuario, estacion, "
+                              "compania, tipo, afectado, objeto, antes, despues, hash_anterior, "
+                              "hash) values (?, cast(? as timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?)"));
+            bitacora::Fila f;
+            f.hash = antes.cabeza.hash;
+            for (qint64 id = primera; id < primera + kFilas; ++id) {
+                f.hashAnterior = f.hash;
+                f.id = id;
+                f.fecha = "2026-03-01 10:00:00.0000";
+                f.usuario = "SYSDBA";
+                f.estacion = "puesto";
+                f.compania = "002";
+                f.tipo = "Derechos";
+                f.afectado = QStringLiteral("U%1").arg(id % 50);
+                f.objeto = "grabados";
+                f.antes = QStringLiteral("%1 concedidas · año").arg(id % 90);
+                f.despues = QStringLiteral("%1 concedidas").arg(id % 90 + 1);
+                f.hash = bitacora::huella(f);
+                const QVariantList valores{f.id,       f.fecha,   f.usuario,      f.estacion,
+                                           f.compania, f.tipo,    f.afectado,     f.objeto,
+                                           f.antes,    f.despues, f.hashAnterior, f.hash};
+                for (int v = 0; v < valores.size(); ++v)
+                    q.bindValue(v, valores[v]);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(q.exec(QStringLiteral("update mant_bitacora_cabeza set ultimo_id = %1, hash = "
+                                          "'%2' where unica = 1")
+                               .arg(f.id)
+                               .arg(f.hash)));
+        });
+        bitacora::Lectura leida = bitacora::leer(*conexion);
+        QVERIFY(leida.roturas.isEmpty());
+        QCOMPARE(leida.filas.size(), antes.filas.size() + kFilas);
+        for (qsizetype i = 0; i < leida.filas.size(); ++i)
+            QCOMPARE(leida.filas[i].id, qint64(i + 1));
+        QCOMPARE(leida.filas.last().antes,
+                 QStringLiteral("%1 concedidas · año").arg((primera + kFilas - 1) % 90));
+        const qint64 baja = primera + 100, alta = primera + 15000, borrada = primera + 18000;
+        apoyo::sql(ubicacion, "002/contabil.fdb",
+                   QStringLiteral("update mant_bitacora set antes = 'x' where bita_id in (%1, %2);"
+                                  "delete from mant_bitacora where bita_id = %3; commit;")
+                       .arg(baja)
+                       .arg(alta)
+                       .arg(borrada));
+        leida = bitacora::leer(*conexion);
+        QCOMPARE(leida.filas.size(), antes.filas.size() + kFilas - 1);
+        QList<qint64> donde;
+        for (const bitacora::Rotura& r : leida.roturas)
+            donde << r.id;
+        QCOMPARE(donde, (QList<qint64>{baja, alta, borrada}));
     }
 };
 
