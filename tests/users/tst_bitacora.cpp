@@ -471,38 +471,43 @@ private slots:
         const bitacora::Lectura antes = bitacora::leer(*conexion);
         QVERIFY(antes.roturas.isEmpty());
         const qint64 primera = antes.cabeza.id + 1;
+        // The rows go 150 to a block: one round trip each.
+        QStringList bloques;
+        QString bloque;
+        bitacora::Fila f;
+        f.hash = antes.cabeza.hash;
+        for (qint64 id = primera; id < primera + kFilas; ++id) {
+            f.hashAnterior = f.hash;
+            f.id = id;
+            f.fecha = "2026-03-01 10:00:00.0000";
+            f.usuario = "SYSDBA";
+            f.estacion = "puesto";
+            f.compania = "002";
+            f.tipo = "Derechos";
+            f.afectado = QStringLiteral("U%1").arg(id % 50);
+            f.objeto = "grabados";
+            f.antes = QStringLiteral("%1 concedidas · año").arg(id % 90);
+            f.despues = QStringLiteral("%1 concedidas").arg(id % 90 + 1);
+            f.hash = bitacora::huella(f);
+            bloque += QStringLiteral("insert into mant_bitacora values (%1, '%2', '%3', '%4', "
+                                     "'%5', '%6', '%7', '%8', '%9', '%10', '%11', '%12');\n")
+                          .arg(f.id)
+                          .arg(f.fecha, f.usuario, f.estacion, f.compania, f.tipo, f.afectado,
+                               f.objeto, f.antes)
+                          .arg(f.despues, f.hashAnterior, f.hash);
+            if ((id - primera) % 150 == 149 || id == primera + kFilas - 1) {
+                bloques << "execute block as begin\n" + bloque + "end";
+                bloque.clear();
+            }
+        }
+        bloques << QStringLiteral("update mant_bitacora_cabeza set ultimo_id = %1, hash = '%2' "
+                                  "where unica = 1")
+                       .arg(f.id)
+                       .arg(f.hash);
         platform::inTransaction(*conexion, [&](QSqlDatabase& db) {
             QSqlQuery q(db);
-            QVERIFY(q.prepare("insert into mant_bitacora (bita_id, fecha, usuario, estacion, "
-                              "compania, tipo, afectado, objeto, antes, despues, hash_anterior, "
-                              "hash) values (?, cast(? as timestamp), ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?)"));
-            bitacora::Fila f;
-            f.hash = antes.cabeza.hash;
-            for (qint64 id = primera; id < primera + kFilas; ++id) {
-                f.hashAnterior = f.hash;
-                f.id = id;
-                f.fecha = "2026-03-01 10:00:00.0000";
-                f.usuario = "SYSDBA";
-                f.estacion = "puesto";
-                f.compania = "002";
-                f.tipo = "Derechos";
-                f.afectado = QStringLiteral("U%1").arg(id % 50);
-                f.objeto = "grabados";
-                f.antes = QStringLiteral("%1 concedidas · año").arg(id % 90);
-                f.despues = QStringLiteral("%1 concedidas").arg(id % 90 + 1);
-                f.hash = bitacora::huella(f);
-                const QVariantList valores{f.id,       f.fecha,   f.usuario,      f.estacion,
-                                           f.compania, f.tipo,    f.afectado,     f.objeto,
-                                           f.antes,    f.despues, f.hashAnterior, f.hash};
-                for (int v = 0; v < valores.size(); ++v)
-                    q.bindValue(v, valores[v]);
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
-            QVERIFY(q.exec(QStringLiteral("update mant_bitacora_cabeza set ultimo_id = %1, hash = "
-                                          "'%2' where unica = 1")
-                               .arg(f.id)
-                               .arg(f.hash)));
+            for (const QString& sql : bloques)
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
         });
         bitacora::Lectura leida = bitacora::leer(*conexion);
         QVERIFY(leida.roturas.isEmpty());
