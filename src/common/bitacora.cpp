@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <cstdio>
 #include <optional>
 #ifdef MANT_CON_OPENSSL
 #include <openssl/sha.h>
@@ -25,15 +26,38 @@ Autor autorDe(const Sesion& sesion, const QString& compania) {
     return {sesion.usuario_actual, QSysInfo::machineHostName(), compania};
 }
 
+namespace {
+
+// A field as the hash takes it: its length in UTF-16 units, a colon and its
+// UTF-8 bytes; a plain ASCII text (most of them) copied as it is, without
+// a conversion of its own.
+void anadirCampo(QByteArray& texto, const QString& valor) {
+    char numero[24];
+    const int largo = std::snprintf(numero, sizeof numero, "%lld:", qlonglong(valor.size()));
+    texto.append(numero, largo);
+    const char16_t* c = reinterpret_cast<const char16_t*>(valor.utf16());
+    const qsizetype n = valor.size();
+    qsizetype i = 0;
+    while (i < n && c[i] < 0x80)
+        ++i;
+    if (i < n) {
+        texto.append(valor.toUtf8());
+        return;
+    }
+    const qsizetype desde = texto.size();
+    texto.resize(desde + n);
+    char* destino = texto.data() + desde;
+    for (qsizetype k = 0; k < n; ++k)
+        destino[k] = char(c[k]);
+}
+
+} // namespace
+
 QString huella(const Fila& fila) {
     // One buffer hashed at once: the viewer checks every row it reads.
     QByteArray texto;
     texto.reserve(256 + 3 * (fila.antes.size() + fila.despues.size() + fila.objeto.size()));
-    const auto campo = [&texto](const QString& valor) {
-        texto.append(QByteArray::number(valor.size()));
-        texto.append(':');
-        texto.append(valor.toUtf8());
-    };
+    const auto campo = [&texto](const QString& valor) { anadirCampo(texto, valor); };
     campo(QString::number(fila.id));
     for (const QString* valor :
          {&fila.fecha, &fila.usuario, &fila.estacion, &fila.compania, &fila.tipo, &fila.afectado,
