@@ -186,23 +186,27 @@ QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 
     auto despues = std::async(std::launch::async,
                               [&settings, mitad] { return filasAparte(settings, mitad + 1); });
     QList<Fila> filas;
+    QList<Fila> resto;
+    bool aparte = true;
     try {
         filas = filasEntre(conexion, db, primero, mitad);
+        try {
+            resto = despues.get();
+        } catch (const platform::DbError&) {
+            // The other attachment could not be made or was lost (a limit
+            // of attachments, a user allowed one): the rest is read here.
+            aparte = false;
+        }
     } catch (...) {
-        despues.wait();
-        platform::wipe(settings.password);
-        throw;
-    }
-    // An error of the other attachment passes on from get().
-    const auto juntar = [&] { filas += despues.get(); };
-    try {
-        juntar();
-    } catch (...) {
+        if (despues.valid())
+            despues.wait();
         platform::wipe(settings.password);
         throw;
     }
     platform::wipe(settings.password);
-    return filas;
+    if (!aparte)
+        resto = filasEntre(conexion, db, mitad + 1, kSinFin);
+    return filas + resto;
 }
 
 qint64 primeraDelDia(QSqlDatabase& db, const QDate& desde) {

@@ -500,8 +500,8 @@ private slots:
                 bloque.clear();
             }
         }
-        bloques << QStringLiteral("update mant_bitacora_cabeza set ultimo_id = %1, hash = '%2' "
-                                  "where unica = 1")
+        bloques << QStringLiteral("update or insert into mant_bitacora_cabeza (unica, "
+                                  "ultimo_id, hash) values (1, %1, '%2') matching (unica)")
                        .arg(f.id)
                        .arg(f.hash);
         platform::inTransaction(*conexion, [&](QSqlDatabase& db) {
@@ -529,6 +529,20 @@ private slots:
         for (const bitacora::Rotura& r : leida.roturas)
             donde << r.id;
         QCOMPARE(donde, (QList<qint64>{baja, alta, borrada}));
+        // An attachment that may be made only once (here, a password good
+        // the first time): the later half is read on the first one.
+        platform::Connection una("CBitacoraUna");
+        const auto ajustes = conexion->settings();
+        una.setParam("Database", ajustes.database);
+        una.setParam("User_Name", ajustes.user);
+        int veces = 0;
+        una.setPasswordSource(
+            [&] { return ++veces == 1 ? ajustes.password : QStringLiteral("otra-clave"); });
+        una.connect();
+        const bitacora::Lectura sola = bitacora::leer(una);
+        QVERIFY(veces >= 2);
+        QCOMPARE(sola.filas.size(), leida.filas.size());
+        QCOMPARE(sola.roturas.size(), leida.roturas.size());
     }
 };
 
