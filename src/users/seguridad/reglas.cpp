@@ -51,12 +51,18 @@ QList<Lado> ladosDe(const Regla& regla) {
     return lados;
 }
 
+// Whether two sides or more of a rule are held.
+template <typename Lados, typename Bits>
+bool tocaDos(const Lados& lados, const Opciones& tiene, Bits bits) {
+    int tocados = 0;
+    for (const auto& lado : lados)
+        tocados += (bits(lado) & tiene).any() ? 1 : 0;
+    return tocados >= 2;
+}
+
 // The options held on each side, when two sides or more are held.
 std::optional<QList<QList<int>>> rota(const QList<Lado>& lados, const Opciones& tiene) {
-    int tocados = 0;
-    for (const Lado& lado : lados)
-        tocados += (lado.opciones & tiene).any() ? 1 : 0;
-    if (tocados < 2)
+    if (!tocaDos(lados, tiene, [](const Lado& l) { return l.opciones; }))
         return std::nullopt;
     QList<QList<int>> porLado;
     for (const Lado& lado : lados) {
@@ -94,7 +100,9 @@ QList<Incumplimiento> incumplimientos(const Accesos& accesos, const QList<Regla>
 QList<int> reglasRotas(const QList<Regla>& reglas, const Opciones& opciones) {
     QList<int> lista;
     for (qsizetype r = 0; r < reglas.size(); ++r)
-        if (rota(ladosDe(reglas[r]), opciones))
+        // Asked at each change in the rights editor: the sides' lists are
+        // only built for the text of a broken rule.
+        if (tocaDos(reglas[r].opcionesPorLado(), opciones, [](const Opciones& o) { return o; }))
             lista.append(int(r));
     return lista;
 }
