@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
+#include "platform/data/fieldcodec.h"
 #include "platform/data/transaction.h"
 #include "session/sesion.h"
 #include "users/registro.h"
@@ -94,39 +95,6 @@ void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QByteArray
                                   "ACUS_SI) VALUES (:U, :M, :O, :S)"));
 }
 
-// A stored row of a user's rights, as it is.
-struct Guardada {
-    QString codigo;
-    QString modulo;
-    int opcion = 0;
-    QVariant si;
-};
-
-QList<Guardada> guardadas(QSqlDatabase& db, const QString& usuario) {
-    QSqlQuery consulta(db);
-    consulta.setForwardOnly(true);
-    correr(consulta,
-           QStringLiteral("select user_cod, acus_modulo, acus_opcion, acus_si from acceso_usuario "
-                          "where user_cod = ") +
-               kCodigoEnCompania,
-           {usuario});
-    QList<Guardada> filas;
-    while (consulta.next())
-        filas.append({consulta.value(0).toString(), consulta.value(1).toString(),
-                      consulta.value(2).toInt(), consulta.value(3)});
-    return filas;
-}
-
-// The stored rows as the log tells them.
-QList<Derecho> comoDerechos(const QList<Guardada>& filas) {
-    QList<Derecho> lista;
-    lista.reserve(filas.size());
-    for (const Guardada& f : filas)
-        lista.append(
-            {f.modulo.trimmed(), f.opcion, f.si.toString().trimmed() == QLatin1String("S")});
-    return lista;
-}
-
 // What a save changes of the stored rows when they hold the new ones'
 // options as written, each as many times: the options whose rows all get
 // one grant (an UPDATE by code, module and number each) and those stored
@@ -138,22 +106,21 @@ struct EnSuSitio {
     QList<Derecho> mezcladas; // every new row of each such option
 };
 
-std::optional<EnSuSitio> cambiosEnSuSitio(const QList<Guardada>& filas, const QString& usuario,
-                                          const QList<Derecho>& derechos) {
+std::optional<EnSuSitio> cambiosEnSuSitio(const QList<registro::DerechoGuardado>& filas,
+                                          const QString& usuario, const QList<Derecho>& derechos) {
     using Clave = QPair<QString, int>;
     QHash<Clave, QStringList> nuevas, viejas;
     for (const Derecho& d : derechos)
         nuevas[{d.modulo, d.opcion}] << (d.concedido ? QStringLiteral("S") : QStringLiteral("N"));
-    for (const Guardada& f : filas) {
+    for (const registro::DerechoGuardado& f : filas) {
         if (f.codigo != usuario)
             return std::nullopt;
         // A null grant is told from any text; the blanks that pad the CHAR
         // are not part of it.
-        QString si = f.si.toString();
-        while (si.endsWith(QLatin1Char(' ')))
-            si.chop(1);
         viejas[{f.modulo, f.opcion}]
-            << (f.si.isNull() ? QStringLiteral("<null>") : QLatin1Char('=') + si);
+            << (f.si.isNull()
+                    ? QStringLiteral("<null>")
+                    : QLatin1Char('=') + platform::withoutTrailingBlanks(f.si.toString()));
     }
     if (viejas.size() != nuevas.size())
         return std::nullopt;
@@ -182,7 +149,8 @@ std::optional<EnSuSitio> cambiosEnSuSitio(const QList<Guardada>& filas, const QS
 }
 
 // Writes `derechos` as the user's rights, the stored `filas` being there.
-void reescribirDerechos(QSqlDatabase& db, const QString& usuario, const QList<Guardada>& filas,
+void reescribirDerechos(QSqlDatabase& db, const QString& usuario,
+                        const QList<registro::DerechoGuardado>& filas,
                         const QList<Derecho>& derechos) {
     static const QString delaOpcion =
         QStringLiteral("USER_COD = :U AND ACUS_MODULO = :M AND ACUS_OPCION = :O");
@@ -287,10 +255,10 @@ Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, con
             insertarDerechos(db, usuario, empaquetar(derechos));
             return;
         }
-        const QList<Guardada> filas = guardadas(db, usuario);
+        const QList<registro::DerechoGuardado> filas = registro::derechosGuardados(db, usuario);
         reescribirDerechos(db, usuario, filas, derechos);
         if (const auto cambio = registro::entradaDerechos(usuario, QStringLiteral("grabados"),
-                                                          comoDerechos(filas), derechos))
+                                                          registro::comoDerechos(filas), derechos))
             entradas << *cambio;
         bitacora::anotar(db, autor, entradas);
     });

@@ -151,19 +151,32 @@ QString texto(const QVariant& valor) {
 }
 } // namespace
 
-QList<Derecho> derechosEn(QSqlDatabase& db, const QString& usuario) {
+QList<DerechoGuardado> derechosGuardados(QSqlDatabase& db, const QString& usuario) {
     QSqlQuery consulta(db);
     consulta.setForwardOnly(true);
     correr(consulta,
-           QStringLiteral("select acus_modulo, acus_opcion, acus_si from acceso_usuario where "
-                          "user_cod = ") +
+           QStringLiteral("select user_cod, acus_modulo, acus_opcion, acus_si from acceso_usuario "
+                          "where user_cod = ") +
                usuarios::kCodigoEnCompania,
            {usuario});
-    QList<Derecho> lista;
+    QList<DerechoGuardado> filas;
     while (consulta.next())
-        lista.append({consulta.value(0).toString().trimmed(), consulta.value(1).toInt(),
-                      consulta.value(2).toString().trimmed() == QLatin1String("S")});
+        filas.append({consulta.value(0).toString(), consulta.value(1).toString(),
+                      consulta.value(2).toInt(), consulta.value(3)});
+    return filas;
+}
+
+QList<Derecho> comoDerechos(const QList<DerechoGuardado>& filas) {
+    QList<Derecho> lista;
+    lista.reserve(filas.size());
+    for (const DerechoGuardado& f : filas)
+        lista.append(
+            {f.modulo.trimmed(), f.opcion, f.si.toString().trimmed() == QLatin1String("S")});
     return lista;
+}
+
+QList<Derecho> derechosEn(QSqlDatabase& db, const QString& usuario) {
+    return comoDerechos(derechosGuardados(db, usuario));
 }
 
 // ---------------------------------------------------------------- rows of a company

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class QSqlDatabase;
@@ -59,6 +60,18 @@ CambioDerechos cambioDeTexto(const QString& despues);
 std::optional<bitacora::Entrada> entradaDerechos(const QString& usuario, const QString& objeto,
                                                  const QList<usuarios::Derecho>& antes,
                                                  const QList<usuarios::Derecho>& despues);
+
+// A stored row of a user's rights, as it is (the code and module with any
+// blanks they were stored with, the grant as read, null included).
+struct DerechoGuardado {
+    QString codigo;
+    QString modulo;
+    int opcion = 0;
+    QVariant si;
+};
+QList<DerechoGuardado> derechosGuardados(QSqlDatabase& db, const QString& usuario);
+// The rows as the log tells them.
+QList<usuarios::Derecho> comoDerechos(const QList<DerechoGuardado>& filas);
 
 // The user's stored rights as the transaction sees them, the first row of
 // each option deciding.
