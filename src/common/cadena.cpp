@@ -6,6 +6,7 @@
 #include "platform/secret.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -27,10 +28,6 @@ QString faltan(qint64 desde, qint64 hasta) {
                      .arg(hasta);
 }
 
-} // namespace
-
-namespace {
-
 // Whether each row's hash is that of its content; a large log is hashed in
 // two halves at once.
 std::vector<char> huellasBuenas(const QList<Fila>& filas) {
@@ -39,8 +36,8 @@ std::vector<char> huellasBuenas(const QList<Fila>& filas) {
         for (qsizetype i = desde; i < hasta; ++i)
             buenas[size_t(i)] = huella(filas[i]) == filas[i].hash;
     };
-    constexpr qsizetype kParaPartir = 2000;
-    if (filas.size() < kParaPartir) {
+    constexpr qsizetype kParaDosHilos = 2000;
+    if (filas.size() < kParaDosHilos) {
         tramo(0, filas.size());
         return buenas;
     }
@@ -185,28 +182,21 @@ QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 
     platform::Connection::Settings settings = conexion.settings();
     auto despues = std::async(std::launch::async,
                               [&settings, mitad] { return filasAparte(settings, mitad + 1); });
-    QList<Fila> filas;
-    QList<Fila> resto;
-    bool aparte = true;
-    try {
-        filas = filasEntre(conexion, db, primero, mitad);
-        try {
-            resto = despues.get();
-        } catch (const platform::DbError&) {
-            // The other attachment could not be made or was lost (a limit
-            // of attachments, a user allowed one): the rest is read here.
-            aparte = false;
-        }
-    } catch (...) {
+    // The password goes once the other attachment is done with it.
+    const auto borrarClave = qScopeGuard([&] {
         if (despues.valid())
             despues.wait();
         platform::wipe(settings.password);
-        throw;
+    });
+    QList<Fila> filas = filasEntre(conexion, db, primero, mitad);
+    try {
+        filas += despues.get();
+    } catch (const platform::DbError&) {
+        // The other attachment could not be made or was lost (a limit of
+        // attachments, a user allowed one): the rest is read here.
+        filas += filasEntre(conexion, db, mitad + 1, kSinFin);
     }
-    platform::wipe(settings.password);
-    if (!aparte)
-        resto = filasEntre(conexion, db, mitad + 1, kSinFin);
-    return filas + resto;
+    return filas;
 }
 
 qint64 primeraDelDia(QSqlDatabase& db, const QDate& desde) {
