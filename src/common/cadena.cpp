@@ -159,9 +159,7 @@ QList<Fila> filasEntre(platform::Connection& conexion, QSqlDatabase& db, qint64 
 QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 desde) {
     static std::atomic<int> numero{0};
     platform::Connection otra(QStringLiteral("CBitacoraAparte%1").arg(++numero));
-    otra.setParam(QStringLiteral("Database"), settings.database);
-    otra.setParam(QStringLiteral("User_Name"), settings.user);
-    otra.setPasswordSource([&settings] { return settings.password; });
+    otra.setTarget(settings.database, settings.user, settings.password);
     QList<Fila> filas;
     platform::inTransaction(
         otra, [&](QSqlDatabase& db) { filas = filasEntre(otra, db, desde, kSinFin); });

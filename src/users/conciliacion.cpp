@@ -142,14 +142,19 @@ void leerCompania(Sesion& sesion, CompaniaLeida& compania) {
         const std::unique_ptr<Connection> conexion = sesion.conexionCompania(compania.codigo);
         leerCodigosCompania(*conexion, compania);
     } catch (const DbError& error) {
-        compania.error =
-            error.text().isEmpty() ? QStringLiteral("error desconocido") : error.text();
+        compania.error = textoDeError(error);
         compania.usuarios.clear();
         compania.conDerechos.clear();
     }
 }
 
 } // namespace
+
+QString textoDeError(const std::exception& error) {
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    const QString texto = db ? db->text() : QString::fromUtf8(error.what());
+    return texto.isEmpty() ? QStringLiteral("error desconocido") : texto;
+}
 
 void leerCodigosCompania(Connection& conexion, CompaniaLeida& compania) {
     const auto codigos = leer(conexion, kUsuariosDeCompania);

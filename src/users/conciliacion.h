@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 class Sesion;
@@ -73,6 +74,9 @@ Inventario leerInventarioGeneral(Sesion& sesion, const std::function<void(const 
 // rights), read on `conexion`, already attached there, into `compania`, in
 // one round trip; throws DbError.
 void leerCodigosCompania(platform::Connection& conexion, CompaniaLeida& compania);
+// What a failed read of a database says in the lists: the server's message
+// (or the library's), never an empty one.
+QString textoDeError(const std::exception& error);
 
 // ---------------------------------------------------------------- findings
 

@@ -49,6 +49,12 @@ void Connection::setPasswordSource(std::function<QString()> source) {
     passwordSource_ = std::move(source);
 }
 
+void Connection::setTarget(const QString& database, const QString& user, const QString& password) {
+    setParam(QStringLiteral("Database"), database);
+    setParam(QStringLiteral("User_Name"), user);
+    setPasswordSource([&password] { return password; });
+}
+
 void Connection::connect() {
     QSqlDatabase db = database();
     db.close();

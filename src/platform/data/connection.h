@@ -27,6 +27,10 @@ public:
     // made and wiped right after, so that no clear copy stays with the
     // connection or its database object. Without one, "password" is used.
     void setPasswordSource(std::function<QString()> source);
+    // Where and as whom to attach, the password read from `password` at each
+    // attachment: for a connection of a worker thread, whose caller keeps
+    // the password alive while it is used and wipes it after.
+    void setTarget(const QString& database, const QString& user, const QString& password);
     QString param(const QString& param) const;
     bool hasParam(const QString& param) const;
 

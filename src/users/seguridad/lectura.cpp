@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "platform/secret.h"
 #include "session/sesion.h"
+#include "users/conciliacion.h"
 
 #include <QEventLoop>
 
@@ -58,9 +59,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
     CompaniaAccesos& compania = companias_[indice];
     try {
         Connection conexion(nombreConexion);
-        conexion.setParam(QStringLiteral("Database"), rutas_[indice]);
-        conexion.setParam(QStringLiteral("User_Name"), usuario_);
-        conexion.setPasswordSource([this] { return clave_; });
+        conexion.setTarget(rutas_[indice], usuario_, clave_);
         conexion.connect();
         compania.cabeza = bitacora::leerCabeza(conexion);
         bool conIndice = false;
@@ -87,10 +86,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
         }
         completarCompania(accesos_, compania, filas);
     } catch (const std::exception& error) {
-        const auto* db = dynamic_cast<const platform::DbError*>(&error);
-        compania.error = db ? db->text() : QString::fromUtf8(error.what());
-        if (compania.error.isEmpty())
-            compania.error = QStringLiteral("error desconocido");
+        compania.error = usuarios::textoDeError(error);
         compania.usuarios.clear();
     }
 }

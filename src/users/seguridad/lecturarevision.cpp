@@ -95,12 +95,6 @@ private:
     std::vector<std::thread> hilos_;
 };
 
-QString textoDeError(const std::exception& error) {
-    const auto* db = dynamic_cast<const DbError*>(&error);
-    const QString texto = db ? db->text() : QString::fromUtf8(error.what());
-    return texto.isEmpty() ? QStringLiteral("error desconocido") : texto;
-}
-
 // Who may write the guarded tables, on a connection already attached to
 // the database.
 void leerPermisos(Connection& conexion, BaseRevisada& base) {
@@ -126,7 +120,7 @@ void leerPermisos(Connection& conexion, BaseRevisada& base) {
             }
         }
     } catch (const std::exception& error) {
-        base.error = textoDeError(error);
+        base.error = usuarios::textoDeError(error);
         base.escrituras.clear();
     }
 }
@@ -137,19 +131,17 @@ void leerCompania(BaseRevisada& base, usuarios::CompaniaLeida& compania, const Q
                   const QString& usuario, const QString& clave, const QString& nombreConexion) {
     Connection conexion(nombreConexion);
     try {
-        conexion.setParam(QStringLiteral("Database"), ruta);
-        conexion.setParam(QStringLiteral("User_Name"), usuario);
-        conexion.setPasswordSource([&clave] { return clave; });
+        conexion.setTarget(ruta, usuario, clave);
         conexion.connect();
     } catch (const std::exception& error) {
-        base.error = compania.error = textoDeError(error);
+        base.error = compania.error = usuarios::textoDeError(error);
         return;
     }
     leerPermisos(conexion, base);
     try {
         usuarios::leerCodigosCompania(conexion, compania);
     } catch (const std::exception& error) {
-        compania.error = textoDeError(error);
+        compania.error = usuarios::textoDeError(error);
         compania.usuarios.clear();
         compania.conDerechos.clear();
     }
