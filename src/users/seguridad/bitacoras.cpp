@@ -6,6 +6,8 @@
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using platform::Connection;
@@ -62,6 +64,7 @@ QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, co
         avance(nombreBase({}));
     leerUna({}, sesion.orvilex);
     for (const QString& cia : companias) {
+        fprintf(stderr, "T  cia %s\n", qPrintable(cia));
         if (avance)
             avance(nombreBase(cia));
         try {
@@ -85,11 +88,20 @@ QString textoCadenas(const QList<BitacoraDe>& bitacoras) {
         }
         if (!b.lectura.cabeza.hay)
             continue;
-        for (const bitacora::Rotura& r : b.lectura.roturas)
+        // A few breaks of a database are told in full; the rest are marked
+        // in the list, so that a log broken everywhere stays readable.
+        constexpr qsizetype kALaVista = 3;
+        const QList<bitacora::Rotura>& roturas = b.lectura.roturas;
+        for (qsizetype i = 0; i < std::min(roturas.size(), kALaVista); ++i)
             rotas << QStringLiteral("Cadena rota en %1 en la fila %2: %3.")
                          .arg(nombreBase(b.compania))
-                         .arg(r.id)
-                         .arg(r.motivo);
+                         .arg(roturas[i].id)
+                         .arg(roturas[i].motivo);
+        if (roturas.size() > kALaVista)
+            rotas << QStringLiteral("Cadena rota en %1 en %2 puntos más, marcados «rota aquí» en "
+                                    "la lista.")
+                         .arg(nombreBase(b.compania))
+                         .arg(roturas.size() - kALaVista);
         if (b.lectura.roturas.isEmpty())
             ++integras;
     }
