@@ -89,111 +89,117 @@ QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& ca
 
 namespace {
 
-// The widest value of each text column among the rows numbered `desde` to
-// `hasta`, in characters, and the last row's number. The client fetches
-// rows in batches sized by the widths the statement declares: with the
-// table's widths (4,000 characters before and after) a batch holds a
-// handful of rows and reading a large log is a round trip every few rows.
-// Declared as wide as what is stored, a batch holds many more.
-struct Anchos {
-    qint64 ultimo = 0;
-    QList<int> anchos; // of kTextos, in order
-};
-const QStringList kTextos{QStringLiteral("usuario"),  QStringLiteral("estacion"),
-                          QStringLiteral("compania"), QStringLiteral("tipo"),
-                          QStringLiteral("afectado"), QStringLiteral("objeto"),
-                          QStringLiteral("antes"),    QStringLiteral("despues")};
+// The client fetches rows in batches sized by the widths the statement
+// declares, and with the table's own (4,000 characters before and after)
+// each row takes a large room and the fetch is slow. So before and after
+// come declared at most kCorto characters long, and the rows where either
+// is longer are read again with both whole: most rows are short, and the
+// server passes over the rows once instead of once to measure them and
+// once more to read them.
+constexpr int kCorto = 250;
 constexpr qint64 kSinFin = std::numeric_limits<qint64>::max();
 
-Anchos anchosEntre(QSqlDatabase& db, qint64 desde, qint64 hasta) {
-    QStringList maximos{QStringLiteral("max(bita_id)")};
-    for (const QString& c : kTextos)
-        maximos << QStringLiteral("max(char_length(%1))").arg(c);
-    QSqlQuery consulta(db);
-    consulta.setForwardOnly(true);
-    consulta.prepare(QStringLiteral("select %1 from mant_bitacora where bita_id between ? and ?")
-                         .arg(maximos.join(QStringLiteral(", "))));
-    consulta.addBindValue(desde);
-    consulta.addBindValue(hasta);
-    if (!consulta.exec())
-        throw platform::DbError(platform::DbError::Kind::Statement,
-                                platform::errorText(consulta.lastError()));
-    Anchos a;
-    if (!consulta.next() || consulta.value(0).isNull())
-        return a;
-    a.ultimo = consulta.value(0).toLongLong();
-    for (qsizetype i = 0; i < kTextos.size(); ++i)
-        a.anchos << std::max(1, consulta.value(int(i) + 1).toInt());
-    return a;
+// The before and after of the rows `largas` of `filas` (their places, in
+// order of number), whole.
+void completarLargas(platform::Connection& conexion, QList<Fila>& filas,
+                     const QList<qsizetype>& largas) {
+    DataSet datos(QStringLiteral("CBitacoraLargas"), &conexion);
+    datos.setCommandText(QStringLiteral("select bita_id, antes, despues from mant_bitacora "
+                                        "where bita_id between ? and ? and "
+                                        "(char_length(antes) > %1 or char_length(despues) > %1) "
+                                        "order by bita_id")
+                             .arg(kCorto),
+                         {filas[largas.first()].id, filas[largas.last()].id});
+    datos.open();
+    qsizetype i = 0;
+    for (int r = 0; r < datos.rowCount(); ++r) {
+        const qint64 id = datos.valueAt(r, 0).toLongLong();
+        while (i < largas.size() && filas[largas[i]].id < id)
+            ++i;
+        if (i == largas.size())
+            break;
+        Fila& f = filas[largas[i]];
+        if (f.id != id)
+            continue;
+        f.antes = datos.textAt(r, 1);
+        f.despues = datos.textAt(r, 2);
+    }
 }
 
-// The rows numbered `desde` to `hasta`, as stored.
-QList<Fila> filasEntre(platform::Connection& conexion, QSqlDatabase& db, qint64 desde,
-                       qint64 hasta) {
-    const Anchos a = anchosEntre(db, desde, hasta);
-    if (a.ultimo < desde)
-        return {};
-    QStringList textos;
-    for (qsizetype i = 0; i < kTextos.size(); ++i)
-        textos << QStringLiteral("cast(%1 as varchar(%2))").arg(kTextos[i]).arg(a.anchos[i]);
+// The rows numbered `desde` to `hasta`, as stored, in one pass of the
+// server over them (and one more over the long ones, when there are any).
+QList<Fila> filasEntre(platform::Connection& conexion, qint64 desde, qint64 hasta) {
     DataSet datos(QStringLiteral("CBitacora"), &conexion);
     datos.setCommandText(
-        QStringLiteral("select bita_id, cast(fecha as varchar(24) character set ascii), %1, "
+        QStringLiteral("select bita_id, cast(fecha as varchar(24) character set ascii), usuario, "
+                       "estacion, compania, tipo, afectado, objeto, "
+                       "iif(char_length(antes) <= %1, cast(antes as varchar(%1)), null), "
+                       "iif(char_length(despues) <= %1, cast(despues as varchar(%1)), null), "
+                       "iif(char_length(antes) > %1 or char_length(despues) > %1, 1, 0), "
                        "hash_anterior, hash from mant_bitacora where bita_id between ? and ? "
                        "order by bita_id")
-            .arg(textos.join(QStringLiteral(", "))),
-        {desde, a.ultimo});
+            .arg(kCorto),
+        {desde, hasta});
     datos.open();
     QList<Fila> filas;
+    QList<qsizetype> largas;
     filas.reserve(datos.rowCount());
-    for (int r = 0; r < datos.rowCount(); ++r)
+    for (int r = 0; r < datos.rowCount(); ++r) {
+        if (datos.valueAt(r, 10).toInt() == 1)
+            largas.append(filas.size());
         filas.append({datos.valueAt(r, 0).toLongLong(), datos.textAt(r, 1), datos.textAt(r, 2),
                       datos.textAt(r, 3), datos.textAt(r, 4), datos.textAt(r, 5),
                       datos.textAt(r, 6), datos.textAt(r, 7), datos.textAt(r, 8),
-                      datos.textAt(r, 9), datos.textAt(r, 10), datos.textAt(r, 11)});
+                      datos.textAt(r, 9), datos.textAt(r, 11), datos.textAt(r, 12)});
+    }
+    if (!largas.isEmpty())
+        completarLargas(conexion, filas, largas);
     return filas;
 }
 
-// The rows from `desde` on, read on an attachment of its own (in the thread
-// that calls it) to the same database as `settings`.
-QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 desde) {
+// The rows numbered `desde` to `hasta`, read on an attachment of its own
+// (in the thread that calls it) to the same database as `settings`.
+QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 desde,
+                        qint64 hasta) {
     static std::atomic<int> numero{0};
     platform::Connection otra(QStringLiteral("CBitacoraAparte%1").arg(++numero));
     otra.setTarget(settings.database, settings.user, settings.password);
     QList<Fila> filas;
-    platform::inTransaction(
-        otra, [&](QSqlDatabase& db) { filas = filasEntre(otra, db, desde, kSinFin); });
+    platform::inTransaction(otra, [&](QSqlDatabase&) { filas = filasEntre(otra, desde, hasta); });
     return filas;
 }
 
 // The rows from `primero` on. A large log is read in two halves at once,
-// the later one on an attachment of its own: the server's work, the
-// fetching and the decoding go on both cores. The rows up to the head were
-// committed before this transaction began and the console only adds rows,
-// so the other attachment reads the same ones.
-QList<Fila> filasDesde(platform::Connection& conexion, QSqlDatabase& db, qint64 primero,
-                       const Cabeza& cabeza) {
+// the later one, up to the head, on an attachment of its own: the server's
+// work, the fetching and the decoding go on both cores. The rows up to the
+// head were committed before this transaction began and the console only
+// adds rows, so the other attachment reads the same ones; rows past the
+// head (added by hand) are read here, where the head was.
+QList<Fila> filasDesde(platform::Connection& conexion, qint64 primero, const Cabeza& cabeza) {
     constexpr qint64 kParaPartir = 20000;
     if (cabeza.id - primero < kParaPartir)
-        return filasEntre(conexion, db, primero, kSinFin);
+        return filasEntre(conexion, primero, kSinFin);
     const qint64 mitad = primero + (cabeza.id - primero) / 2;
     platform::Connection::Settings settings = conexion.settings();
-    auto despues = std::async(std::launch::async,
-                              [&settings, mitad] { return filasAparte(settings, mitad + 1); });
+    auto despues = std::async(std::launch::async, [&settings, mitad, &cabeza] {
+        return filasAparte(settings, mitad + 1, cabeza.id);
+    });
     // The password goes once the other attachment is done with it.
     const auto borrarClave = qScopeGuard([&] {
         if (despues.valid())
             despues.wait();
         platform::wipe(settings.password);
     });
-    QList<Fila> filas = filasEntre(conexion, db, primero, mitad);
+    QList<Fila> filas = filasEntre(conexion, primero, mitad);
+    QList<Fila> trasLaCabeza = filasEntre(conexion, cabeza.id + 1, kSinFin);
     try {
-        filas += despues.get();
+        filas.append(despues.get());
     } catch (const platform::DbError&) {
         // The other attachment could not be made or was lost (a limit of
         // attachments, a user allowed one): the rest is read here.
-        filas += filasEntre(conexion, db, mitad + 1, kSinFin);
+        filas.append(filasEntre(conexion, mitad + 1, cabeza.id));
     }
+    filas.append(std::move(trasLaCabeza));
     return filas;
 }
 
@@ -217,7 +223,7 @@ Lectura leerEn(platform::Connection& conexion,
         if (!lectura.cabeza.hay)
             return;
         lectura.primero = desde(db, lectura.cabeza);
-        lectura.filas = filasDesde(conexion, db, lectura.primero, lectura.cabeza);
+        lectura.filas = filasDesde(conexion, lectura.primero, lectura.cabeza);
     });
     lectura.roturas = revisar(lectura.filas, lectura.primero, lectura.cabeza);
     return lectura;

@@ -22,6 +22,7 @@
 #include "users/cuentas.h"
 #include "users/operaciones.h"
 #include "users/registro.h"
+#include "users/seguridad/bitacoras.h"
 #include "users/seguridad/comparacion.h"
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/paginabitacora.h"
@@ -416,6 +417,22 @@ private slots:
         QVERIFY(w.bitacoraCambios->Panel3->isHidden());
     }
 
+    // A log broken at every row (its rows rewritten by another program):
+    // the line above the list tells a few breaks and counts the rest, and
+    // stays a few lines long; the list marks each row.
+    void cadenaRotaEnTodas() {
+        seguridad::BitacoraDe rota{QStringLiteral("001"), {}, {}};
+        rota.lectura.cabeza.hay = true;
+        for (qint64 id = 1; id <= 5000; ++id)
+            rota.lectura.roturas.append({id, QStringLiteral("la fila %1 se modificó").arg(id)});
+        const QStringList lineas = seguridad::textoCadenas({rota}).split('\n');
+        QCOMPARE(lineas.size(), 4);
+        QCOMPARE(lineas[0], QStringLiteral("Cadena rota en la compañía 001 en la fila 1: la fila 1 "
+                                           "se modificó."));
+        QCOMPARE(lineas[3], QStringLiteral("Cadena rota en la compañía 001 en 4997 puntos más, "
+                                           "marcados «rota aquí» en la lista."));
+    }
+
     // A review signed, then a right granted with isql and another by the
     // console: the first is "sin registro", the second joined to its row.
     void revisionVeLoHechoFuera() {
@@ -488,6 +505,14 @@ private slots:
             f.objeto = "grabados";
             f.antes = QStringLiteral("%1 concedidas · año").arg(id % 90);
             f.despues = QStringLiteral("%1 concedidas").arg(id % 90 + 1);
+            // Values longer than most, in both halves, one just at the
+            // length the read declares: read whole, or their hashes fail.
+            if (id % 1000 == 7) {
+                f.antes = QString(300, u'ñ') + QStringLiteral("fin");
+                f.despues = QStringLiteral("ß€").repeated(1500);
+            } else if (id % 1000 == 8) {
+                f.antes = QString(250, u'a');
+            }
             f.hash = bitacora::huella(f);
             bloque += QStringLiteral("insert into mant_bitacora values (%1, '%2', '%3', '%4', "
                                      "'%5', '%6', '%7', '%8', '%9', '%10', '%11', '%12');\n")
@@ -516,6 +541,11 @@ private slots:
             QCOMPARE(leida.filas[i].id, qint64(i + 1));
         QCOMPARE(leida.filas.last().antes,
                  QStringLiteral("%1 concedidas · año").arg((primera + kFilas - 1) % 90));
+        for (const bitacora::Fila& larga : leida.filas)
+            if (larga.id >= primera && larga.id % 1000 == 7) {
+                QCOMPARE(larga.antes, QString(300, u'ñ') + QStringLiteral("fin"));
+                QCOMPARE(larga.despues, QStringLiteral("ß€").repeated(1500));
+            }
         const qint64 baja = primera + 100, alta = primera + 15000, borrada = primera + 18000;
         apoyo::sql(ubicacion, "002/contabil.fdb",
                    QStringLiteral("update mant_bitacora set antes = 'x' where bita_id in (%1, %2);"
@@ -543,6 +573,18 @@ private slots:
         QVERIFY(veces >= 2);
         QCOMPARE(sola.filas.size(), leida.filas.size());
         QCOMPARE(sola.roturas.size(), leida.roturas.size());
+        // A row added by hand past the head is read, where the head was,
+        // and breaks the chain at itself.
+        const qint64 tras = leida.cabeza.id + 1;
+        apoyo::sql(ubicacion, "002/contabil.fdb",
+                   QStringLiteral("insert into mant_bitacora values (%1, '2026-03-02 10:00:00', "
+                                  "'SYSDBA', null, '002', 'Derechos', null, null, null, null, "
+                                  "'%2', '%2'); commit;")
+                       .arg(tras)
+                       .arg(leida.cabeza.hash));
+        leida = bitacora::leer(*conexion);
+        QCOMPARE(leida.filas.last().id, tras);
+        QCOMPARE(leida.roturas.last().id, tras);
     }
 };
 
