@@ -12,7 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #ifdef MANT_CON_OPENSSL
 #include <openssl/sha.h>
@@ -31,10 +31,15 @@ namespace {
 // A field as the hash takes it: its length in UTF-16 units, a colon and its
 // UTF-8 bytes; a plain ASCII text (most of them) copied as it is, without
 // a conversion of its own.
-void anadirCampo(QByteArray& texto, const QString& valor) {
+void anadirLargo(QByteArray& texto, qint64 largo) {
     char numero[24];
-    const int largo = std::snprintf(numero, sizeof numero, "%lld:", qlonglong(valor.size()));
-    texto.append(numero, largo);
+    const auto fin = std::to_chars(numero, numero + sizeof numero - 1, largo).ptr;
+    *fin = ':';
+    texto.append(numero, fin + 1 - numero);
+}
+
+void anadirCampo(QByteArray& texto, const QString& valor) {
+    anadirLargo(texto, valor.size());
     const char16_t* c = reinterpret_cast<const char16_t*>(valor.utf16());
     const qsizetype n = valor.size();
     qsizetype i = 0;
@@ -58,7 +63,11 @@ QString huella(const Fila& fila) {
     QByteArray texto;
     texto.reserve(256 + 3 * (fila.antes.size() + fila.despues.size() + fila.objeto.size()));
     const auto campo = [&texto](const QString& valor) { anadirCampo(texto, valor); };
-    campo(QString::number(fila.id));
+    // The row's number as its decimal text.
+    char id[24];
+    const qsizetype digitos = std::to_chars(id, id + sizeof id, fila.id).ptr - id;
+    anadirLargo(texto, digitos);
+    texto.append(id, digitos);
     for (const QString* valor :
          {&fila.fecha, &fila.usuario, &fila.estacion, &fila.compania, &fila.tipo, &fila.afectado,
           &fila.objeto, &fila.antes, &fila.despues, &fila.hashAnterior})

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::Dialogs;
 using platform::FieldDef;
@@ -182,6 +183,24 @@ void PaginaBitacora::SBConsultarClick() {
     mostrar(bitacoras, f);
 }
 
+namespace {
+
+// The distinct values of a column, without a look-up for a value like the
+// one before it (a log's rows come in runs of one user and workstation).
+struct Distintos {
+    QSet<QString> valores;
+    QString ultimo;
+    void anotar(const QString& valor) {
+        if (!valores.isEmpty() && valor == ultimo)
+            return;
+        valores.insert(valor);
+        ultimo = valor;
+    }
+    QStringList lista() const { return {valores.cbegin(), valores.cend()}; }
+};
+
+} // namespace
+
 void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBitacora& f) {
     struct Vista {
         const bitacora::Fila* fila;
@@ -189,7 +208,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
         bool rota;
     };
     QList<Vista> vistas;
-    QSet<QString> tipos, quienes, estaciones, afectados;
+    Distintos tipos, quienes, estaciones, afectados;
     QStringList bases;
     bases.reserve(bitacoras.size());
     for (const BitacoraDe& b : bitacoras) {
@@ -198,19 +217,34 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
             rotas.insert(r.id);
         bases << (b.compania.isEmpty() ? QStringLiteral("General") : b.compania);
         for (const bitacora::Fila& fila : b.lectura.filas) {
-            tipos.insert(fila.tipo);
+            tipos.anotar(fila.tipo);
             if (!f.pasa(fila))
                 continue;
-            quienes.insert(fila.usuario);
-            estaciones.insert(fila.estacion);
-            afectados.insert(fila.afectado);
+            quienes.anotar(fila.usuario);
+            estaciones.anotar(fila.estacion);
+            afectados.anotar(fila.afectado);
             vistas.append({&fila, bases.size() - 1, rotas.contains(fila.id)});
         }
     }
-    // Newest first, as an auditor reads it.
-    std::stable_sort(vistas.begin(), vistas.end(), [](const Vista& a, const Vista& b) {
-        return QStringView(a.fila->fecha).left(19) > QStringView(b.fila->fecha).left(19);
-    });
+    // Newest first, as an auditor reads it; rows of one second keep the
+    // order they were read in. A log's rows come oldest first, so where the
+    // logs read do not interleave, turning the list round is enough.
+    const auto segundo = [](const Vista& v) { return QStringView(v.fila->fecha).left(19); };
+    const auto antes = [&segundo](const Vista& a, const Vista& b) {
+        return segundo(a) < segundo(b);
+    };
+    if (std::is_sorted(vistas.cbegin(), vistas.cend(), antes)) {
+        std::reverse(vistas.begin(), vistas.end());
+        for (auto desde = vistas.begin(); desde != vistas.end();) {
+            const auto hasta = std::find_if(
+                desde, vistas.end(), [&](const Vista& v) { return segundo(v) != segundo(*desde); });
+            std::reverse(desde, hasta);
+            desde = hasta;
+        }
+    } else {
+        std::stable_sort(vistas.begin(), vistas.end(),
+                         [&antes](const Vista& a, const Vista& b) { return antes(b, a); });
+    }
     QList<QVariantList> filas;
     filas.reserve(vistas.size());
     const QString rotaAqui = QStringLiteral("rota aquí");
@@ -221,7 +255,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
                       v.rota ? rotaAqui : QString()});
     }
     const QString tipo = Tipo->currentText();
-    QStringList conocidos(tipos.cbegin(), tipos.cend());
+    QStringList conocidos(tipos.valores.cbegin(), tipos.valores.cend());
     conocidos.sort();
     Tipo->clear();
     Tipo->addItem(kTodos);
@@ -236,10 +270,10 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     // The time, who acted, from where, the kind and the user affected are
     // short and read whole; the object and the values take the rest.
     lista.mostrarEnteros({{QStringLiteral("FECHA"), {QStringLiteral("2026-12-31 23:59:59")}},
-                          {QStringLiteral("QUIEN"), {quienes.cbegin(), quienes.cend()}},
-                          {QStringLiteral("ESTACION"), {estaciones.cbegin(), estaciones.cend()}},
+                          {QStringLiteral("QUIEN"), quienes.lista()},
+                          {QStringLiteral("ESTACION"), estaciones.lista()},
                           {QStringLiteral("TIPO"), conocidos},
-                          {QStringLiteral("AFECTADO"), {afectados.cbegin(), afectados.cend()}}});
+                          {QStringLiteral("AFECTADO"), afectados.lista()}});
 }
 
 void PaginaBitacora::SBActivarClick() {
