@@ -7,7 +7,6 @@
 #include "session/sesion.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 using platform::Connection;
@@ -64,7 +63,6 @@ QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, co
         avance(nombreBase({}));
     leerUna({}, sesion.orvilex);
     for (const QString& cia : companias) {
-        fprintf(stderr, "T  cia %s\n", qPrintable(cia));
         if (avance)
             avance(nombreBase(cia));
         try {
