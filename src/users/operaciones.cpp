@@ -95,6 +95,14 @@ void insertarDerechos(QSqlDatabase& db, const QString& usuario, const QByteArray
                                   "ACUS_SI) VALUES (:U, :M, :O, :S)"));
 }
 
+// Every right of the user deleted and `derechos` inserted: the save where
+// nothing says which rows change.
+void reemplazarDerechos(QSqlDatabase& db, const QString& usuario, const QList<Derecho>& derechos) {
+    QSqlQuery consulta(db);
+    correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"), {usuario});
+    insertarDerechos(db, usuario, empaquetar(derechos));
+}
+
 // What a save changes of the stored rows when they hold the new ones'
 // options as written, each as many times: the options whose rows all get
 // one grant (an UPDATE by code, module and number each) and those stored
@@ -167,9 +175,7 @@ void reescribirDerechos(QSqlDatabase& db, const QString& usuario,
         }
         return;
     }
-    QSqlQuery consulta(db);
-    correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"), {usuario});
-    insertarDerechos(db, usuario, empaquetar(derechos));
+    reemplazarDerechos(db, usuario, derechos);
 }
 
 } // namespace
@@ -250,9 +256,7 @@ Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, con
                    {*sucursal, usuario});
         }
         if (!anotar) {
-            correr(consulta, QStringLiteral("delete from acceso_usuario where user_cod = ?"),
-                   {usuario});
-            insertarDerechos(db, usuario, empaquetar(derechos));
+            reemplazarDerechos(db, usuario, derechos);
             return;
         }
         const QList<registro::DerechoGuardado> filas = registro::derechosGuardados(db, usuario);
