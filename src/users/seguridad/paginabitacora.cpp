@@ -267,13 +267,15 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
     lista.llenar(filas, contar(filas.size(), "cambio.", "cambios."));
     mostrarDetalle();
-    // The time, who acted, from where, the kind and the user affected are
-    // short and read whole; the object and the values take the rest.
+    // The time, who acted, from where, the kind, the user affected and the
+    // chain's mark are short and read whole; the object and the values take
+    // the rest.
     lista.mostrarEnteros({{QStringLiteral("FECHA"), {QStringLiteral("2026-12-31 23:59:59")}},
                           {QStringLiteral("QUIEN"), quienes.lista()},
                           {QStringLiteral("ESTACION"), estaciones.lista()},
                           {QStringLiteral("TIPO"), conocidos},
-                          {QStringLiteral("AFECTADO"), afectados.lista()}});
+                          {QStringLiteral("AFECTADO"), afectados.lista()},
+                          {QStringLiteral("CADENA"), {rotaAqui}}});
 }
 
 void PaginaBitacora::SBActivarClick() {
