@@ -70,6 +70,28 @@ private slots:
         QVERIFY(d.eof());
     }
 
+    // The same written cell by cell: each text comes back as written,
+    // plain ASCII or not, and the filter finds them.
+    void filasEscritasCeldaACelda() {
+        const QStringList textos{"b", "Compañía", "clave 🔑 y 𝄞", "", "año b", "bb ñ"};
+        DataSet d("Lista", nullptr);
+        d.setFields({{"COD", FieldKind::String, 40}, {"N", FieldKind::Integer}});
+        d.loadRows(int(textos.size()), [&](int fila, DataSet::RowWriter& celdas) {
+            celdas.text(0, textos[fila]);
+            celdas.number(1, 10 + fila);
+        });
+        QCOMPARE(d.rowCount(), int(textos.size()));
+        QCOMPARE(d.changeCount(), 0);
+        for (int fila = 0; fila < d.rowCount(); ++fila) {
+            QCOMPARE(d.textAt(fila, 0), textos[fila]);
+            QCOMPARE(d.valueAt(fila, 1).toInt(), 10 + fila);
+        }
+        d.setFilter({{"COD", "compañía"}}, true);
+        d.setFiltered(true);
+        QCOMPARE(d.rowCount(), 1);
+        QCOMPARE(d.value("N").toInt(), 11);
+    }
+
     // One transaction for the steps of a job: committed when they end,
     // rolled back whatever they throw, the error passing on as it was; the
     // checks run before anything is written.

@@ -16,13 +16,23 @@ void ColumnStore::Column::putText(int row, QStringView text, bool trimRight) {
         while (n > 0 && text[n - 1] == QLatin1Char(' '))
             --n;
     const QStringView part = text.left(n);
-    QStringEncoder utf8(QStringEncoder::Utf8);
     const qsizetype start = arena.size();
-    const qsizetype need = start + utf8.requiredSpace(part.size());
+    // Room for the longest UTF-8 form, three bytes a unit; what is not used
+    // is given back below.
+    const qsizetype need = start + 3 * part.size();
     if (arena.capacity() < need)
         arena.reserve(std::max(need, 2 * arena.capacity()));
     arena.resize(need);
-    char* end = utf8.appendToBuffer(arena.data() + start, part);
+    // Most texts are plain ASCII: copied as they are, without an encoder.
+    char* end = arena.data() + start;
+    const char16_t* unit = part.utf16();
+    qsizetype i = 0;
+    for (; i < n && unit[i] < 0x80; ++i)
+        *end++ = char(unit[i]);
+    if (i < n) {
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        end = utf8.appendToBuffer(end, part.mid(i));
+    }
     arena.resize(end - arena.constData());
     span[row] = {quint32(start), quint32(arena.size() - start)};
 }

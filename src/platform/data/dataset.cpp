@@ -261,12 +261,37 @@ void DataSet::createDataSet() {
 }
 
 void DataSet::loadRows(const QList<QVariantList>& rows) {
+    loadStored(int(rows.size()), [&](int stored) { writeRow(stored, rows[stored]); });
+}
+
+void DataSet::loadRows(int count, const std::function<void(int, RowWriter&)>& fill) {
+    loadStored(count, [&](int stored) {
+        RowWriter writer(*store_, stored);
+        fill(stored, writer);
+    });
+}
+
+void DataSet::RowWriter::text(int field, QStringView value) {
+    ColumnStore::Column& c = store_.columns[size_t(field)];
+    Q_ASSERT(c.holdsBytes());
+    c.putText(row_, value, false);
+    c.null[row_] = false;
+}
+
+void DataSet::RowWriter::number(int field, qint64 value) {
+    Q_ASSERT(store_.columns[size_t(field)].kind == FieldKind::Integer ||
+             store_.columns[size_t(field)].kind == FieldKind::LargeInt);
+    store_.setNumber(row_, field, value);
+}
+
+void DataSet::loadStored(int count, const std::function<void(int)>& write) {
     createDataSet();
     emit aboutToReset();
-    changes_.status.assign(rows.size(), RowStatus::Unchanged);
-    for (const QVariantList& values : rows) {
+    changes_.status.assign(count, RowStatus::Unchanged);
+    view_.natural.reserve(count);
+    for (int i = 0; i < count; ++i) {
         const int stored = store_->addRow();
-        writeRow(stored, values);
+        write(stored);
         runCalcFields(stored);
         view_.natural.push_back(stored);
     }

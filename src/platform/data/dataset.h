@@ -86,6 +86,24 @@ public:
     // in field order, as loaded rows (no changes to apply), on its first
     // row. Views see one reset, not one insertion per row.
     void loadRows(const QList<QVariantList>& rows);
+    // The cells of one row of loadRows(count, fill), written without a
+    // QVariant each: a text field's text, a whole number field's value.
+    class RowWriter {
+    public:
+        void text(int field, QStringView value);
+        void number(int field, qint64 value);
+
+    private:
+        friend class DataSet;
+        RowWriter(ColumnStore& store, int row)
+            : store_(store)
+            , row_(row) {}
+        ColumnStore& store_;
+        int row_;
+    };
+    // As loadRows(rows), for `count` rows whose cells `fill(row, writer)`
+    // writes: a list of many thousand rows fills in a fraction of the time.
+    void loadRows(int count, const std::function<void(int row, RowWriter&)>& fill);
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
@@ -234,6 +252,7 @@ private:
     void runCalcFields(int storedRow);
     QVariantList rowValues(int storedRow) const;
     void writeRow(int storedRow, const QVariantList& values);
+    void loadStored(int count, const std::function<void(int storedRow)>& write);
     void reportClientError(std::function<void(DataSet&, const DbError&, DataAction&)>& handler,
                            const QString& text);
     QString writeTable() const;
