@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <array>
 #include <charconv>
 #include <optional>
 #ifdef MANT_CON_OPENSSL
@@ -56,10 +57,11 @@ void anadirCampo(QByteArray& texto, const QString& valor) {
         destino[k] = char(c[k]);
 }
 
-} // namespace
+using Resumen = std::array<unsigned char, 32>;
 
-QString huella(const Fila& fila) {
-    // One buffer hashed at once: the viewer checks every row it reads.
+// The SHA-256 of a row's content, in one buffer hashed at once: the viewer
+// checks every row it reads.
+Resumen resumenDe(const Fila& fila) {
     QByteArray texto;
     texto.reserve(256 + 3 * (fila.antes.size() + fila.despues.size() + fila.objeto.size()));
     const auto campo = [&texto](const QString& valor) { anadirCampo(texto, valor); };
@@ -72,15 +74,44 @@ QString huella(const Fila& fila) {
          {&fila.fecha, &fila.usuario, &fila.estacion, &fila.compania, &fila.tipo, &fila.afectado,
           &fila.objeto, &fila.antes, &fila.despues, &fila.hashAnterior})
         campo(*valor);
+    Resumen resumen;
 #ifdef MANT_CON_OPENSSL
     // The system's library hashes five times as fast as Qt's own code.
-    QByteArray resumen(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
     SHA256(reinterpret_cast<const unsigned char*>(texto.constData()), size_t(texto.size()),
-           reinterpret_cast<unsigned char*>(resumen.data()));
+           resumen.data());
 #else
-    const QByteArray resumen = QCryptographicHash::hash(texto, QCryptographicHash::Sha256);
+    const QByteArray calculado = QCryptographicHash::hash(texto, QCryptographicHash::Sha256);
+    std::copy(calculado.cbegin(), calculado.cend(), resumen.begin());
 #endif
-    return QString::fromLatin1(resumen.toHex());
+    return resumen;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+} // namespace
+
+QString huella(const Fila& fila) {
+    const Resumen resumen = resumenDe(fila);
+    QString texto(2 * qsizetype(resumen.size()), Qt::Uninitialized);
+    QChar* c = texto.data();
+    for (unsigned char b : resumen) {
+        *c++ = QLatin1Char(kHex[b >> 4]);
+        *c++ = QLatin1Char(kHex[b & 15]);
+    }
+    return texto;
+}
+
+bool huellaBuena(const Fila& fila) {
+    const Resumen resumen = resumenDe(fila);
+    if (fila.hash.size() != 2 * qsizetype(resumen.size()))
+        return false;
+    const QChar* c = fila.hash.constData();
+    for (unsigned char b : resumen) {
+        if (c[0] != QLatin1Char(kHex[b >> 4]) || c[1] != QLatin1Char(kHex[b & 15]))
+            return false;
+        c += 2;
+    }
+    return true;
 }
 
 namespace {

@@ -69,6 +69,8 @@ struct Fila {
 // hashAnterior included: every field in order, each as its length in
 // characters, a colon and its UTF-8 text.
 QString huella(const Fila& fila);
+// Whether the row's hash is that of its content (huella(fila) == fila.hash).
+bool huellaBuena(const Fila& fila);
 
 // The last row of a database's chain: its number (0: none yet) and hash.
 struct Cabeza {

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <future>
 #include <limits>
-#include <thread>
 
 using platform::DataSet;
 
@@ -28,33 +27,13 @@ QString faltan(qint64 desde, qint64 hasta) {
                      .arg(hasta);
 }
 
-// Whether each row's hash is that of its content; a large log is hashed in
-// two halves at once.
-std::vector<char> huellasBuenas(const QList<Fila>& filas) {
-    std::vector<char> buenas(size_t(filas.size()));
-    const auto tramo = [&](qsizetype desde, qsizetype hasta) {
-        for (qsizetype i = desde; i < hasta; ++i)
-            buenas[size_t(i)] = huella(filas[i]) == filas[i].hash;
-    };
-    constexpr qsizetype kParaDosHilos = 2000;
-    if (filas.size() < kParaDosHilos) {
-        tramo(0, filas.size());
-        return buenas;
-    }
-    const qsizetype mitad = filas.size() / 2;
-    std::thread otra(tramo, mitad, filas.size());
-    tramo(0, mitad);
-    otra.join();
-    return buenas;
-}
-
 } // namespace
 
-QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& cabeza) {
+QList<Rotura> revisar(const QList<Fila>& filas, const std::vector<char>& buenas, qint64 primero,
+                      const Cabeza& cabeza) {
     QList<Rotura> roturas;
     qint64 esperada = primero;
     const Fila* anterior = nullptr;
-    const std::vector<char> buenas = huellasBuenas(filas);
     for (const Fila& f : filas) {
         if (f.id > esperada)
             roturas.append({esperada, faltan(esperada, f.id - 1)});
@@ -99,10 +78,22 @@ namespace {
 constexpr int kCorto = 250;
 constexpr qint64 kSinFin = std::numeric_limits<qint64>::max();
 
-// The before and after of the rows `largas` of `filas` (their places, in
-// order of number), whole.
-void completarLargas(platform::Connection& conexion, QList<Fila>& filas,
-                     const QList<qsizetype>& largas) {
+// Rows read in order of number and, for each, whether its hash is that of
+// its content: checked as each row is read, while its texts are at hand.
+struct Tramo {
+    QList<Fila> filas;
+    std::vector<char> buenas;
+
+    void anadir(Tramo&& otro) {
+        filas.append(std::move(otro.filas));
+        buenas.insert(buenas.end(), otro.buenas.cbegin(), otro.buenas.cend());
+    }
+};
+
+// The before and after of the rows `largas` of the rows read (their places,
+// in order of number), whole, and their hashes checked again.
+void completarLargas(platform::Connection& conexion, Tramo& tramo, const QList<qsizetype>& largas) {
+    QList<Fila>& filas = tramo.filas;
     DataSet datos(QStringLiteral("CBitacoraLargas"), &conexion);
     datos.setCommandText(QStringLiteral("select bita_id, antes, despues from mant_bitacora "
                                         "where bita_id between ? and ? and "
@@ -123,50 +114,56 @@ void completarLargas(platform::Connection& conexion, QList<Fila>& filas,
             continue;
         f.antes = datos.textAt(r, 1);
         f.despues = datos.textAt(r, 2);
+        tramo.buenas[size_t(largas[i])] = huellaBuena(f);
     }
 }
 
 // The rows numbered `desde` to `hasta`, as stored, in one pass of the
 // server over them (and one more over the long ones, when there are any).
-QList<Fila> filasEntre(platform::Connection& conexion, qint64 desde, qint64 hasta) {
+Tramo filasEntre(platform::Connection& conexion, qint64 desde, qint64 hasta) {
     DataSet datos(QStringLiteral("CBitacora"), &conexion);
+    // The time and the hashes are ASCII: sent as they are stored, without
+    // the conversion to the attachment's character set.
     datos.setCommandText(
-        QStringLiteral("select bita_id, cast(fecha as varchar(24) character set ascii), usuario, "
+        QStringLiteral("select bita_id, cast(fecha as varchar(24) character set none), usuario, "
                        "estacion, compania, tipo, afectado, objeto, "
                        "iif(char_length(antes) <= %1, cast(antes as varchar(%1)), null), "
                        "iif(char_length(despues) <= %1, cast(despues as varchar(%1)), null), "
                        "iif(char_length(antes) > %1 or char_length(despues) > %1, 1, 0), "
-                       "hash_anterior, hash from mant_bitacora where bita_id between ? and ? "
-                       "order by bita_id")
+                       "cast(hash_anterior as varchar(64) character set none), "
+                       "cast(hash as varchar(64) character set none) "
+                       "from mant_bitacora where bita_id between ? and ? order by bita_id")
             .arg(kCorto),
         {desde, hasta});
     datos.open();
-    QList<Fila> filas;
+    Tramo tramo;
     QList<qsizetype> largas;
-    filas.reserve(datos.rowCount());
+    tramo.filas.reserve(datos.rowCount());
+    tramo.buenas.reserve(size_t(datos.rowCount()));
     for (int r = 0; r < datos.rowCount(); ++r) {
         if (datos.valueAt(r, 10).toInt() == 1)
-            largas.append(filas.size());
-        filas.append({datos.valueAt(r, 0).toLongLong(), datos.textAt(r, 1), datos.textAt(r, 2),
-                      datos.textAt(r, 3), datos.textAt(r, 4), datos.textAt(r, 5),
-                      datos.textAt(r, 6), datos.textAt(r, 7), datos.textAt(r, 8),
-                      datos.textAt(r, 9), datos.textAt(r, 11), datos.textAt(r, 12)});
+            largas.append(tramo.filas.size());
+        tramo.filas.append({datos.valueAt(r, 0).toLongLong(), datos.textAt(r, 1),
+                            datos.textAt(r, 2), datos.textAt(r, 3), datos.textAt(r, 4),
+                            datos.textAt(r, 5), datos.textAt(r, 6), datos.textAt(r, 7),
+                            datos.textAt(r, 8), datos.textAt(r, 9), datos.textAt(r, 11),
+                            datos.textAt(r, 12)});
+        tramo.buenas.push_back(huellaBuena(tramo.filas.last()));
     }
     if (!largas.isEmpty())
-        completarLargas(conexion, filas, largas);
-    return filas;
+        completarLargas(conexion, tramo, largas);
+    return tramo;
 }
 
 // The rows numbered `desde` to `hasta`, read on an attachment of its own
 // (in the thread that calls it) to the same database as `settings`.
-QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 desde,
-                        qint64 hasta) {
+Tramo filasAparte(const platform::Connection::Settings& settings, qint64 desde, qint64 hasta) {
     static std::atomic<int> numero{0};
     platform::Connection otra(QStringLiteral("CBitacoraAparte%1").arg(++numero));
     otra.setTarget(settings.database, settings.user, settings.password);
-    QList<Fila> filas;
-    platform::inTransaction(otra, [&](QSqlDatabase&) { filas = filasEntre(otra, desde, hasta); });
-    return filas;
+    Tramo tramo;
+    platform::inTransaction(otra, [&](QSqlDatabase&) { tramo = filasEntre(otra, desde, hasta); });
+    return tramo;
 }
 
 // The rows from `primero` on. A large log is read in two halves at once,
@@ -175,7 +172,7 @@ QList<Fila> filasAparte(const platform::Connection::Settings& settings, qint64 d
 // head were committed before this transaction began and the console only
 // adds rows, so the other attachment reads the same ones; rows past the
 // head (added by hand) are read here, where the head was.
-QList<Fila> filasDesde(platform::Connection& conexion, qint64 primero, const Cabeza& cabeza) {
+Tramo filasDesde(platform::Connection& conexion, qint64 primero, const Cabeza& cabeza) {
     constexpr qint64 kParaPartir = 20000;
     if (cabeza.id - primero < kParaPartir)
         return filasEntre(conexion, primero, kSinFin);
@@ -190,17 +187,17 @@ QList<Fila> filasDesde(platform::Connection& conexion, qint64 primero, const Cab
             despues.wait();
         platform::wipe(settings.password);
     });
-    QList<Fila> filas = filasEntre(conexion, primero, mitad);
-    QList<Fila> trasLaCabeza = filasEntre(conexion, cabeza.id + 1, kSinFin);
+    Tramo tramo = filasEntre(conexion, primero, mitad);
+    Tramo trasLaCabeza = filasEntre(conexion, cabeza.id + 1, kSinFin);
     try {
-        filas.append(despues.get());
+        tramo.anadir(despues.get());
     } catch (const platform::DbError&) {
         // The other attachment could not be made or was lost (a limit of
         // attachments, a user allowed one): the rest is read here.
-        filas.append(filasEntre(conexion, mitad + 1, cabeza.id));
+        tramo.anadir(filasEntre(conexion, mitad + 1, cabeza.id));
     }
-    filas.append(std::move(trasLaCabeza));
-    return filas;
+    tramo.anadir(std::move(trasLaCabeza));
+    return tramo;
 }
 
 qint64 primeraDelDia(QSqlDatabase& db, const QDate& desde) {
@@ -218,14 +215,16 @@ qint64 primeraDelDia(QSqlDatabase& db, const QDate& desde) {
 Lectura leerEn(platform::Connection& conexion,
                const std::function<qint64(QSqlDatabase&, const Cabeza&)>& desde) {
     Lectura lectura;
+    Tramo tramo;
     platform::inTransaction(conexion, [&](QSqlDatabase& db) {
         lectura.cabeza = leerCabeza(db);
         if (!lectura.cabeza.hay)
             return;
         lectura.primero = desde(db, lectura.cabeza);
-        lectura.filas = filasDesde(conexion, lectura.primero, lectura.cabeza);
+        tramo = filasDesde(conexion, lectura.primero, lectura.cabeza);
     });
-    lectura.roturas = revisar(lectura.filas, lectura.primero, lectura.cabeza);
+    lectura.roturas = revisar(tramo.filas, tramo.buenas, lectura.primero, lectura.cabeza);
+    lectura.filas = std::move(tramo.filas);
     return lectura;
 }
 

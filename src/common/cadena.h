@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace platform {
 class Connection;
@@ -24,8 +25,10 @@ struct Rotura {
 };
 
 // The rows from `primero` (its number, from 1) to the end of the chain, as
-// read; `cabeza` the head the writers keep.
-QList<Rotura> revisar(const QList<Fila>& filas, qint64 primero, const Cabeza& cabeza);
+// read; `buenas`, for each row, whether its hash is that of its content
+// (huellaBuena); `cabeza` the head the writers keep.
+QList<Rotura> revisar(const QList<Fila>& filas, const std::vector<char>& buenas, qint64 primero,
+                      const Cabeza& cabeza);
 
 // What was read of a database's log.
 struct Lectura {

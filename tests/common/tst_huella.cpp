@@ -48,6 +48,17 @@ private slots:
         if (antes == "3 concedidas")
             QCOMPARE(bitacora::huella(f),
                      QString("9f6bee50cf39029ffe9e90a6d13a6049326ef645938490948b9d02c7264126c2"));
+        // The check the viewer makes of each row it reads.
+        f.hash = esperada(f);
+        QVERIFY(bitacora::huellaBuena(f));
+        for (const QString& otra : {f.hash.toUpper(), f.hash.left(63), f.hash + "0",
+                                    QString(f.hash).replace(63, 1, f.hash[63] == '0' ? "1" : "0")})
+            QVERIFY2(!bitacora::huellaBuena({f.id, f.fecha, f.usuario, f.estacion, f.compania,
+                                             f.tipo, f.afectado, f.objeto, f.antes, f.despues,
+                                             f.hashAnterior, otra}),
+                     qPrintable(otra));
+        f.antes += "x";
+        QVERIFY(!bitacora::huellaBuena(f));
     }
 };
 

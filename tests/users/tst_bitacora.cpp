@@ -409,12 +409,83 @@ private slots:
         QVERIFY2(texto.contains("Cadena rota en la compañía 001 en la fila 2: falta la fila 2"),
                  qPrintable(texto));
         QVERIFY(w.bitacoraCambios->lista.datos->rowCount() > 0);
+        // Newest first, the rows of every database read among each other.
+        const platform::DataSet& lista = *w.bitacoraCambios->lista.datos;
+        QSet<QString> bases;
+        for (int fila = 0; fila < lista.rowCount(); ++fila) {
+            bases.insert(lista.textAt(fila, lista.fieldIndex("BASE")));
+            if (fila > 0)
+                QVERIFY2(lista.textAt(fila - 1, 0) >= lista.textAt(fila, 0),
+                         qPrintable(lista.textAt(fila, 0)));
+        }
+        QVERIFY(bases.size() >= 2);
         // The current change whole under the list.
         const QString despues = w.bitacoraCambios->lista.datos->value("DESPUES").toString();
         QVERIFY(!despues.isEmpty());
         QVERIFY2(w.bitacoraCambios->LDetalle->text().contains(despues.toHtmlEscaped()),
                  qPrintable(w.bitacoraCambios->LDetalle->text()));
         QVERIFY(w.bitacoraCambios->Panel3->isHidden());
+    }
+
+    // The viewer's filters: the days from and to, both whole, by the
+    // row's stored time; who acted and the user affected by a part of
+    // their names, in any case; the company and the kind as they are.
+    void filtroDelVisor_data() {
+        QTest::addColumn<QString>("fecha");
+        QTest::addColumn<QString>("filtro"); // "campo=valor;..."
+        QTest::addColumn<bool>("pasa");
+        QTest::newRow("primer instante del día desde") << "2026-03-10 00:00:00.0000"
+                                                       << "desde=2026-03-10" << true;
+        QTest::newRow("día antes") << "2026-03-09 23:59:59.9999"
+                                   << "desde=2026-03-10" << false;
+        QTest::newRow("último instante del día hasta") << "2026-03-12 23:59:59.9999"
+                                                       << "hasta=2026-03-12" << true;
+        QTest::newRow("día después") << "2026-03-13 00:00:00.0000"
+                                     << "hasta=2026-03-12" << false;
+        QTest::newRow("otro año") << "2025-12-31 10:00:00.0000"
+                                  << "desde=2026-01-01" << false;
+        QTest::newRow("quién, en parte") << "2026-03-10 10:00:00.0000"
+                                         << "quien=dba" << true;
+        QTest::newRow("quién, otro") << "2026-03-10 10:00:00.0000"
+                                     << "quien=GERENTE" << false;
+        QTest::newRow("afectado") << "2026-03-10 10:00:00.0000"
+                                  << "afectado=cajero" << true;
+        QTest::newRow("compañía") << "2026-03-10 10:00:00.0000"
+                                  << "compania=001" << true;
+        QTest::newRow("otra compañía") << "2026-03-10 10:00:00.0000"
+                                       << "compania=002" << false;
+        QTest::newRow("tipo") << "2026-03-10 10:00:00.0000"
+                              << "tipo=Derechos" << true;
+        QTest::newRow("otro tipo") << "2026-03-10 10:00:00.0000"
+                                   << "tipo=Usuario" << false;
+    }
+    void filtroDelVisor() {
+        QFETCH(QString, fecha);
+        QFETCH(QString, filtro);
+        QFETCH(bool, pasa);
+        seguridad::FiltroBitacora f;
+        for (const QString& par : filtro.split(';')) {
+            const QString campo = par.section('=', 0, 0), valor = par.section('=', 1);
+            if (campo == "desde")
+                f.desde = QDate::fromString(valor, Qt::ISODate);
+            else if (campo == "hasta")
+                f.hasta = QDate::fromString(valor, Qt::ISODate);
+            else if (campo == "quien")
+                f.quien = valor;
+            else if (campo == "afectado")
+                f.afectado = valor;
+            else if (campo == "compania")
+                f.compania = valor;
+            else if (campo == "tipo")
+                f.tipo = valor;
+        }
+        bitacora::Fila fila;
+        fila.fecha = fecha;
+        fila.usuario = "SYSDBA";
+        fila.compania = "001";
+        fila.tipo = "Derechos";
+        fila.afectado = "CAJERO";
+        QCOMPARE(f.pasa(fila, seguridad::segundoDe(fila.fecha)), pasa);
     }
 
     // A log broken at every row (its rows rewritten by another program):

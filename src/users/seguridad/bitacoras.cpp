@@ -29,10 +29,17 @@ QString tipoDe(const QString& compania) {
 
 } // namespace
 
-bool FiltroBitacora::pasa(const bitacora::Fila& fila) const {
-    // The stored time's text starts with its date, as ISO writes it.
-    const QStringView fecha(fila.fecha);
-    const QDate dia(fecha.left(4).toInt(), fecha.mid(5, 2).toInt(), fecha.mid(8, 2).toInt());
+qint64 segundoDe(QStringView fecha) {
+    qint64 segundo = 0;
+    for (QChar c : fecha.left(19))
+        if (c.isDigit())
+            segundo = segundo * 10 + c.digitValue();
+    return segundo;
+}
+
+bool FiltroBitacora::pasa(const bitacora::Fila& fila, qint64 segundo) const {
+    const qint64 ymd = segundo / 1000000;
+    const QDate dia(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100));
     if ((desde.isValid() && dia < desde) || (hasta.isValid() && dia > hasta))
         return false;
     if (!compania.isEmpty() && fila.compania.trimmed() != compania)

@@ -19,6 +19,10 @@ namespace seguridad {
 // What the viewer shows: rows from `desde` to `hasta` (null: no bound), of
 // who acted and of the user affected (parts of the code, any case), of a
 // company (its code; empty: all) and of a kind (empty: all).
+// The second a row's time names, as the number yyyyMMddhhmmss: its stored
+// text starts with it as ISO writes it.
+qint64 segundoDe(QStringView fecha);
+
 struct FiltroBitacora {
     QDate desde;
     QDate hasta;
@@ -27,7 +31,8 @@ struct FiltroBitacora {
     QString compania;
     QString tipo;
 
-    bool pasa(const bitacora::Fila& fila) const;
+    // `segundo`: segundoDe(fila.fecha).
+    bool pasa(const bitacora::Fila& fila, qint64 segundo) const;
 };
 
 // One database's log as read: `compania` empty for the general database.

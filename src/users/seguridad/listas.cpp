@@ -12,6 +12,13 @@ void Lista::llenar(const QList<QVariantList>& filas, const QString& textoResumen
     resumen->setText(textoResumen);
 }
 
+void Lista::llenar(int cuantas,
+                   const std::function<void(int, platform::DataSet::RowWriter&)>& llenarFila,
+                   const QString& textoResumen) {
+    datos->loadRows(cuantas, llenarFila);
+    resumen->setText(textoResumen);
+}
+
 void Lista::mostrarEnteros(const QList<QPair<QString, QStringList>>& campos) {
     QList<platform::GridColumn> columnas = grilla->columns();
     for (platform::GridColumn& c : columnas)

@@ -26,6 +26,11 @@ struct Lista {
 
     // Replaces the rows and the summary line.
     void llenar(const QList<QVariantList>& filas, const QString& textoResumen);
+    // The same for `cuantas` rows whose cells `llenarFila` writes: for
+    // lists of many thousand rows.
+    void llenar(int cuantas,
+                const std::function<void(int fila, platform::DataSet::RowWriter&)>& llenarFila,
+                const QString& textoResumen);
     // Keeps the columns of `campos` at least as wide as the widest of their
     // values given (short values a cut would spoil: dates, codes, kinds);
     // the other columns give up their room first.

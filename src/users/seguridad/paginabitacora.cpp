@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -181,6 +182,10 @@ void PaginaBitacora::SBConsultarClick() {
     }
     comun::mostrarPanel(Panel3, false);
     mostrar(bitacoras, f);
+    // The rows read are in the grid now; letting go of a large log's
+    // takes a while, done on another thread while the list is looked at.
+    QThreadPool::globalInstance()->start(
+        [leidas = std::move(bitacoras)]() mutable { leidas.clear(); });
 }
 
 namespace {
@@ -204,6 +209,7 @@ struct Distintos {
 void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBitacora& f) {
     struct Vista {
         const bitacora::Fila* fila;
+        qint64 segundo; // segundoDe(fila->fecha)
         qsizetype base; // in `bases`
         bool rota;
     };
@@ -211,6 +217,10 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     Distintos tipos, quienes, estaciones, afectados;
     QStringList bases;
     bases.reserve(bitacoras.size());
+    qsizetype leidas = 0;
+    for (const BitacoraDe& b : bitacoras)
+        leidas += b.lectura.filas.size();
+    vistas.reserve(leidas);
     for (const BitacoraDe& b : bitacoras) {
         QSet<qint64> rotas;
         for (const bitacora::Rotura& r : b.lectura.roturas)
@@ -218,26 +228,24 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
         bases << (b.compania.isEmpty() ? QStringLiteral("General") : b.compania);
         for (const bitacora::Fila& fila : b.lectura.filas) {
             tipos.anotar(fila.tipo);
-            if (!f.pasa(fila))
+            const qint64 segundo = segundoDe(fila.fecha);
+            if (!f.pasa(fila, segundo))
                 continue;
             quienes.anotar(fila.usuario);
             estaciones.anotar(fila.estacion);
             afectados.anotar(fila.afectado);
-            vistas.append({&fila, bases.size() - 1, rotas.contains(fila.id)});
+            vistas.append({&fila, segundo, bases.size() - 1, rotas.contains(fila.id)});
         }
     }
     // Newest first, as an auditor reads it; rows of one second keep the
     // order they were read in. A log's rows come oldest first, so where the
     // logs read do not interleave, turning the list round is enough.
-    const auto segundo = [](const Vista& v) { return QStringView(v.fila->fecha).left(19); };
-    const auto antes = [&segundo](const Vista& a, const Vista& b) {
-        return segundo(a) < segundo(b);
-    };
+    const auto antes = [](const Vista& a, const Vista& b) { return a.segundo < b.segundo; };
     if (std::is_sorted(vistas.cbegin(), vistas.cend(), antes)) {
         std::reverse(vistas.begin(), vistas.end());
         for (auto desde = vistas.begin(); desde != vistas.end();) {
             const auto hasta = std::find_if(
-                desde, vistas.end(), [&](const Vista& v) { return segundo(v) != segundo(*desde); });
+                desde, vistas.end(), [&](const Vista& v) { return v.segundo != desde->segundo; });
             std::reverse(desde, hasta);
             desde = hasta;
         }
@@ -245,15 +253,20 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
         std::stable_sort(vistas.begin(), vistas.end(),
                          [&antes](const Vista& a, const Vista& b) { return antes(b, a); });
     }
-    QList<QVariantList> filas;
-    filas.reserve(vistas.size());
     const QString rotaAqui = QStringLiteral("rota aquí");
-    for (const Vista& v : vistas) {
+    const auto llenarFila = [&](int i, platform::DataSet::RowWriter& celdas) {
+        const Vista& v = vistas[i];
         const bitacora::Fila& fila = *v.fila;
-        filas.append({fila.fecha.left(19), fila.usuario, fila.estacion, fila.compania, fila.tipo,
-                      fila.afectado, fila.objeto, fila.antes, fila.despues, bases[v.base], fila.id,
-                      v.rota ? rotaAqui : QString()});
-    }
+        int campo = 0;
+        for (QStringView valor :
+             {QStringView(fila.fecha).left(19), QStringView(fila.usuario),
+              QStringView(fila.estacion), QStringView(fila.compania), QStringView(fila.tipo),
+              QStringView(fila.afectado), QStringView(fila.objeto), QStringView(fila.antes),
+              QStringView(fila.despues), QStringView(bases[v.base])})
+            celdas.text(campo++, valor);
+        celdas.number(campo++, fila.id);
+        celdas.text(campo, v.rota ? QStringView(rotaAqui) : QStringView());
+    };
     const QString tipo = Tipo->currentText();
     QStringList conocidos(tipos.valores.cbegin(), tipos.valores.cend());
     conocidos.sort();
@@ -265,7 +278,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     const bool rota = cadenas.startsWith(QStringLiteral("Cadena rota"));
     LCadena->setText(cadenas);
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
-    lista.llenar(filas, contar(filas.size(), "cambio.", "cambios."));
+    lista.llenar(int(vistas.size()), llenarFila, contar(vistas.size(), "cambio.", "cambios."));
     mostrarDetalle();
     // The time, who acted, from where, the kind, the user affected and the
     // chain's mark are short and read whole; the object and the values take
