@@ -4,7 +4,8 @@
 //   beside the same save where the company keeps no log; target at most
 //   5 ms more;
 // - the viewer reading 100,000 rows of a log (its chain checked) into its
-//   grid; target <= 1 s;
+//   grid, in one database and spread over 50 companies' logs; target
+//   <= 1 s;
 // - the review's comparison of 50 companies × 500 users, the signed state
 //   read back from its stored text, one right in a hundred changed since;
 //   target <= 5 s.
@@ -12,6 +13,7 @@
 #include "common/bitacora.h"
 #include "common/cadena.h"
 #include "common/tablaspropias.h"
+#include "juego.h"
 #include "medicion.h"
 #include "platform/data/connection.h"
 #include "platform/data/transaction.h"
@@ -124,6 +126,45 @@ void visor(Sesion& sesion, int filas) {
                 QStringLiteral("<= 1 s (100.000 filas)"));
 }
 
+// The same number of rows spread over the logs of `companias` companies,
+// as an installation keeps them (each company's changes in its own
+// database), on a set of their own.
+void visorCompanias(int companias, int filas) {
+    ServidorPrueba& servidor = ServidorPrueba::instancia();
+    const QString ubicacion = servidor.crearDatos(true);
+    {
+        const auto conexion = servidor.conexionSysdba(
+            ServidorPrueba::ruta(ubicacion, QStringLiteral("001/contabil.fdb")),
+            QStringLiteral("BitacoraPlantilla"));
+        const comun::TablasPropias propias(QStringLiteral("compania"));
+        propias.crear(*conexion, propias.faltan(*conexion));
+        llenarBitacora(*conexion, filas / companias);
+    }
+    juego::copiarCompania(ubicacion.section(QLatin1Char(':'), 1), companias);
+    juego::isql(ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")),
+                juego::filasCompania(companias));
+    QTemporaryDir aplicacion;
+    Sesion sesion;
+    iniciarSesion(sesion, ubicacion, QStringLiteral("SYSDBA"), servidor.claveSysdba(),
+                  QStringLiteral("001"), aplicacion.path());
+    QStringList codigos;
+    for (int c = 1; c <= companias; ++c)
+        codigos << juego::compania(c);
+    PaginaBitacora pagina(sesion, nullptr);
+    pagina.ponerCompanias(codigos);
+    pagina.resize(1180, 600);
+    pagina.show();
+    pagina.Desde->setDate(QDate(2026, 1, 1));
+    pagina.Hasta->setDate(QDate(2026, 12, 31));
+    const double ms = medicion::medianaMs(5, [&] { pagina.SBConsultarClick(); });
+    if (pagina.lista.datos->rowCount() != filas / companias * companias ||
+        !pagina.LCadena->text().contains("íntegra"))
+        qFatal("the viewer did not read every company's log");
+    tabla::fila(QStringLiteral("bitácora: visor, una bitácora por compañía"),
+                QStringLiteral("%1 compañías × %2 filas").arg(companias).arg(filas / companias), ms,
+                QStringLiteral("ms"), {}, 0, QStringLiteral("<= 1 s (100.000 filas)"));
+}
+
 Accesos estadoDe(int companias) {
     Accesos a;
     auto* azar = QRandomGenerator::global();
@@ -192,6 +233,7 @@ int main(int argc, char** argv) {
                   QStringLiteral("001"), aplicacion.path());
     grabar(sesion.ConMantenim);
     visor(sesion, int(tabla::tamano(100000, 20000)));
+    visorCompanias(int(tabla::tamano(50, 10)), int(tabla::tamano(100000, 20000)));
     revision(int(tabla::tamano(50, 10)));
     return 0;
 }

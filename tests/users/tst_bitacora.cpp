@@ -488,6 +488,29 @@ private slots:
         QCOMPARE(f.pasa(fila, seguridad::segundoDe(fila.fecha)), pasa);
     }
 
+    // The logs of several companies are read a few at once: each in its
+    // place, a company whose database cannot be opened told by name while
+    // the others are read whole.
+    void companiaQueNoAbre() {
+        seguridad::PaginaBitacora pagina(*p, nullptr);
+        pagina.ponerCompanias({"001", "998", "002", "999", "003"});
+        pagina.Desde->setDate(QDate(2000, 1, 1));
+        pagina.Hasta->setDate(QDate(2100, 1, 1));
+        pagina.SBConsultarClick();
+        const QString texto = pagina.LCadena->text();
+        QVERIFY2(texto.contains("No se pudieron leer: la compañía 998 (") &&
+                     texto.contains("; la compañía 999 ("),
+                 qPrintable(texto));
+        const platform::DataSet& lista = *pagina.lista.datos;
+        QSet<QString> leidas;
+        for (int fila = 0; fila < lista.rowCount(); ++fila)
+            leidas.insert(lista.textAt(fila, lista.fieldIndex("BASE")));
+        for (const char* base : {"General", "001"})
+            QVERIFY2(leidas.contains(base), qPrintable(QStringList(leidas.values()).join(',')));
+        QVERIFY(!leidas.contains("998") && !leidas.contains("999"));
+        QVERIFY(pagina.Panel3->isHidden());
+    }
+
     // A log broken at every row (its rows rewritten by another program):
     // the line above the list tells a few breaks and counts the rest, and
     // stays a few lines long; the list marks each row.

@@ -3,11 +3,17 @@
 #include "common/tablaspropias.h"
 #include "platform/data/connection.h"
 #include "platform/data/dberror.h"
+#include "platform/secret.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <vector>
 
 using platform::Connection;
 using platform::DbError;
@@ -54,30 +60,70 @@ QString nombreBase(const QString& compania) {
                               : QStringLiteral("la compañía ") + compania;
 }
 
+namespace {
+
+// Company logs read at once, each on an attachment of its own, besides the
+// general database's on the session's: with many companies, attaching to
+// one and the server's work on another overlap.
+constexpr int kALaVez = 3;
+
+void leerUna(BitacoraDe& b, Connection& conexion, const QDate& desde) {
+    try {
+        b.lectura = bitacora::leer(conexion, desde);
+    } catch (const DbError& error) {
+        b.error = error.text();
+    }
+}
+
+} // namespace
+
 QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, const QDate& desde,
-                                const std::function<void(const QString&)>& avance) {
-    QList<BitacoraDe> bitacoras;
-    const auto leerUna = [&](const QString& compania, Connection& conexion) {
-        BitacoraDe b{compania, {}, {}};
-        try {
-            b.lectura = bitacora::leer(conexion, desde);
-        } catch (const DbError& error) {
-            b.error = error.text();
+                                const std::function<void(int, int)>& avance) {
+    const int total = int(companias.size()) + 1;
+    QList<BitacoraDe> bitacoras(total);
+    // The workers reach their places through this pointer: the list is not
+    // touched (nor detached) while they run.
+    BitacoraDe* lugares = bitacoras.data();
+    QStringList rutas;
+    for (const QString& cia : companias)
+        rutas << sesion.rutaCompania(cia);
+    const QString usuario = sesion.usuario_actual;
+    QString clave = sesion.clave();
+    std::atomic<int> siguiente{0};
+    std::atomic<int> leidas{0};
+    const auto trabajar = [&] {
+        static std::atomic<int> numero{0};
+        for (int i = siguiente++; i < companias.size(); i = siguiente++) {
+            BitacoraDe& b = lugares[i + 1];
+            b.compania = companias[i];
+            try {
+                Connection conexion(QStringLiteral("CBitacoraCompania%1").arg(++numero));
+                conexion.setTarget(rutas[i], usuario, clave);
+                leerUna(b, conexion, desde);
+            } catch (const DbError& error) {
+                b.error = error.text();
+            }
+            ++leidas;
         }
-        bitacoras.append(b);
     };
-    if (avance)
-        avance(nombreBase({}));
-    leerUna({}, sesion.orvilex);
-    for (const QString& cia : companias) {
-        if (avance)
-            avance(nombreBase(cia));
-        try {
-            const std::unique_ptr<Connection> conexion = sesion.conexionCompania(cia);
-            leerUna(cia, *conexion);
-        } catch (const DbError& error) {
-            bitacoras.append({cia, error.text(), {}});
-        }
+    std::vector<std::future<void>> hilos;
+    // Whatever ends the read, the workers are waited for before the
+    // password they use goes.
+    const auto alTerminar = qScopeGuard([&] {
+        for (std::future<void>& h : hilos)
+            if (h.valid())
+                h.wait();
+        platform::wipe(clave);
+    });
+    for (int h = 0; h < std::min(kALaVez, total - 1); ++h)
+        hilos.push_back(std::async(std::launch::async, trabajar));
+    leerUna(lugares[0], sesion.orvilex, desde);
+    ++leidas;
+    for (std::future<void>& h : hilos) {
+        while (h.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (avance)
+                avance(leidas, total);
+        h.get();
     }
     return bitacoras;
 }

@@ -46,11 +46,12 @@ struct BitacoraDe {
 QString nombreBase(const QString& compania);
 
 // Reads the log of the general database and of each of `companias` (each
-// on an attachment of its own) from the day `desde` on. A company whose
-// database cannot be read keeps why; the rest goes on. `avance` is told
-// each database before it is read.
+// on an attachment of its own, a few at once) from the day `desde` on, in
+// that order. A company whose database cannot be read keeps why; the rest
+// goes on. `avance` is told now and then how many of the `total` databases
+// were read.
 QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, const QDate& desde,
-                                const std::function<void(const QString&)>& avance = {});
+                                const std::function<void(int leidas, int total)>& avance = {});
 
 // "La cadena de la bitácora está íntegra en ..." or where each one breaks,
 // one line per break.
