@@ -16,13 +16,13 @@ class Sesion;
 // consent).
 namespace seguridad {
 
-// What the viewer shows: rows from `desde` to `hasta` (null: no bound), of
-// who acted and of the user affected (parts of the code, any case), of a
-// company (its code; empty: all) and of a kind (empty: all).
 // The second a row's time names, as the number yyyyMMddhhmmss: its stored
 // text starts with it as ISO writes it.
 qint64 segundoDe(QStringView fecha);
 
+// What the viewer shows: rows from `desde` to `hasta` (null: no bound), of
+// who acted and of the user affected (parts of the code, any case), of a
+// company (its code; empty: all) and of a kind (empty: all).
 struct FiltroBitacora {
     QDate desde;
     QDate hasta;
