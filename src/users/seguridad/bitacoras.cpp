@@ -96,13 +96,10 @@ QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, co
         for (int i = siguiente++; i < companias.size(); i = siguiente++) {
             BitacoraDe& b = lugares[i + 1];
             b.compania = companias[i];
-            try {
-                Connection conexion(QStringLiteral("CBitacoraCompania%1").arg(++numero));
-                conexion.setTarget(rutas[i], usuario, clave);
-                leerUna(b, conexion, desde);
-            } catch (const DbError& error) {
-                b.error = error.text();
-            }
+            // Attached on the first statement, inside leerUna.
+            Connection conexion(QStringLiteral("CBitacoraCompania%1").arg(++numero));
+            conexion.setTarget(rutas[i], usuario, clave);
+            leerUna(b, conexion, desde);
             ++leidas;
         }
     };

@@ -242,21 +242,9 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
         }
     }
     // Newest first, as an auditor reads it; rows of one second keep the
-    // order they were read in. A log's rows come oldest first, so where the
-    // logs read do not interleave, turning the list round is enough.
-    const auto antes = [](const Vista& a, const Vista& b) { return a.segundo < b.segundo; };
-    if (std::is_sorted(vistas.cbegin(), vistas.cend(), antes)) {
-        std::reverse(vistas.begin(), vistas.end());
-        for (auto desde = vistas.begin(); desde != vistas.end();) {
-            const auto hasta = std::find_if(
-                desde, vistas.end(), [&](const Vista& v) { return v.segundo != desde->segundo; });
-            std::reverse(desde, hasta);
-            desde = hasta;
-        }
-    } else {
-        std::stable_sort(vistas.begin(), vistas.end(),
-                         [&antes](const Vista& a, const Vista& b) { return antes(b, a); });
-    }
+    // order they were read in.
+    std::stable_sort(vistas.begin(), vistas.end(),
+                     [](const Vista& a, const Vista& b) { return a.segundo > b.segundo; });
     const QString rotaAqui = QStringLiteral("rota aquí");
     const auto llenarFila = [&](int i, platform::DataSet::RowWriter& celdas) {
         const Vista& v = vistas[i];
