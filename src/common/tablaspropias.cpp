@@ -20,15 +20,19 @@ static void registrarScripts() {
 
 namespace comun {
 
-TablasPropias::TablasPropias(const QString& base) {
+QString scriptPropio(const QString& nombre) {
     registrarScripts();
-    QFile script(QStringLiteral(":/mant/%1.sql").arg(base));
+    QFile script(QStringLiteral(":/mant/%1.sql").arg(nombre));
     if (!script.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing script of the console's own tables");
+        throw std::runtime_error("missing script of the console's own objects");
     QString texto = QString::fromUtf8(script.readAll());
     static const QRegularExpression comentario(QStringLiteral("/\\*.*?\\*/"),
                                                QRegularExpression::DotMatchesEverythingOption);
-    texto.remove(comentario);
+    return texto.remove(comentario).trimmed();
+}
+
+TablasPropias::TablasPropias(const QString& base) {
+    const QString texto = scriptPropio(base);
     // Each statement names its table after TABLE, or after ON (an index).
     static const QRegularExpression tabla(QStringLiteral("\\b(?:TABLE|ON)\\s+(MANT_\\w+)"));
     for (const QString& parte : texto.split(QLatin1Char(';'))) {

@@ -14,6 +14,10 @@ class Connection;
 // built into the program, and only after the administrator agrees.
 namespace comun {
 
+// The statements of db/<nombre>.sql, built into the program, without their
+// comments.
+QString scriptPropio(const QString& nombre);
+
 class TablasPropias {
 public:
     // The tables of one kind of database: "general" (db/mant_general.sql) or

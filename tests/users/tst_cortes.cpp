@@ -13,6 +13,7 @@
 #include "users/concesiones.h"
 #include "users/modusuario.h"
 #include "users/nvousuario.h"
+#include "users/seguridad/indiceconcedidos.h"
 #include "users/usuarios.h"
 
 #include "platform/data/dataset.h"
@@ -240,6 +241,69 @@ private slots:
         QVERIFY2(!otra.fallos(), qPrintable(otra.mensaje()));
         for (const char* cia : {"002", "003"})
             QVERIFY(concedida(cia, c) && filaEn(cia, c));
+    }
+
+    // The console's index on the granted rights in two companies: for each,
+    // its attachment, then the index made and committed. A company has the
+    // whole index or none; a cut is survived (nothing was written on the
+    // lost attachment, which is made again).
+    void indiceConcedidos_data() { pasos_data(4); }
+    void indiceConcedidos() {
+        QFETCH(Falla, falla);
+        QFETCH(int, paso);
+        const QStringList companias{"002", "003"};
+        for (const QString& cia : companias)
+            apoyo::sql(ubicacion, cia + "/contabil.fdb",
+                       "set term ^;\n"
+                       "execute block as begin\n"
+                       "  if (exists(select 1 from rdb$indices where rdb$index_name = "
+                       "'MANT_ACCESO_USUARIO_SI')) then\n"
+                       "    execute statement 'drop index MANT_ACCESO_USUARIO_SI';\n"
+                       "end^\n"
+                       "set term ;^\n"
+                       "commit;");
+        const auto conIndice = [this](const QString& cia) {
+            return cuenta(cia + "/contabil.fdb",
+                          "select count(*) from rdb$indices where rdb$index_name = '%1' and "
+                          "coalesce(rdb$index_inactive, 0) = 0",
+                          "MANT_ACCESO_USUARIO_SI") == 1;
+        };
+        const seguridad::ResultadoIndice r =
+            seguridad::cambiarIndice(*p, companias, true, fallaEn(falla, paso));
+        reponer(falla);
+        if (falla == Falla::Cortar) {
+            QVERIFY2(r.completo(), qPrintable(r.mensaje));
+            QVERIFY(conIndice("002") && conIndice("003"));
+            return;
+        }
+        // Steps: 1 open 002, 2 index 002, 3 open 003, 4 index 003.
+        QVERIFY(!r.completo());
+        QCOMPARE(conIndice("002"), paso >= 3);
+        QVERIFY(!conIndice("003"));
+        QCOMPARE(r.hechas, paso >= 3 ? QStringList{"002"} : QStringList{});
+        QVERIFY(r.dudosas.isEmpty());
+        const QString esperado =
+            paso >= 3 ? QStringLiteral("Se creó el índice MANT_ACCESO_USUARIO_SI en las compañías "
+                                       "002. No se creó en: la compañía 003 (")
+                      : QStringLiteral("No se creó el índice MANT_ACCESO_USUARIO_SI en: la "
+                                       "compañía 002 (");
+        QVERIFY2(r.mensaje.startsWith(esperado), qPrintable(r.mensaje));
+        // Killed before a company's attachment, the server is found down;
+        // after it, the attachment is found lost.
+        const auto motivo = [paso](int indice) {
+            return paso == 2 * indice + 2 ? QStringLiteral("se perdió la conexión con el servidor")
+                                          : QStringLiteral("no se pudo conectar con el servidor");
+        };
+        QVERIFY2(r.mensaje.contains("la compañía 003 (" + motivo(1) + ")"), qPrintable(r.mensaje));
+        if (paso <= 2)
+            QVERIFY2(r.mensaje.contains("la compañía 002 (" + motivo(0) + ")"),
+                     qPrintable(r.mensaje));
+        QVERIFY(r.mensaje.endsWith("Pulse F11 de nuevo para terminar en las que faltan."));
+
+        const seguridad::ResultadoIndice otra =
+            seguridad::cambiarIndice(*p, companias, true, [](const QString&) {});
+        QVERIFY2(otra.completo(), qPrintable(otra.mensaje));
+        QVERIFY(conIndice("002") && conIndice("003"));
     }
 
     // Withdrawing two companies: the user's row there, then the grant.

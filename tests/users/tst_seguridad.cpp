@@ -13,6 +13,7 @@
 #include "users/catalogo.h"
 #include "users/seguridad/arbolopciones.h"
 #include "users/seguridad/consultas.h"
+#include "users/seguridad/indiceconcedidos.h"
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
@@ -117,6 +118,30 @@ class TstSeguridad : public QObject {
 
     static int opcion(const QString& modulo, int numero) {
         return opcionesDe(modulo, numero).value(0, -1);
+    }
+
+    // Everything a read found, a line per user and company.
+    static QStringList enTexto(const Accesos& a) {
+        QStringList lineas;
+        for (const CompaniaAccesos& c : a.companias)
+            for (const EnCompania& en : c.usuarios)
+                lineas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                              .arg(c.codigo, en.codigo)
+                              .arg(en.concedida)
+                              .arg(en.fila)
+                              .arg(en.sucursal)
+                              .arg(QString::fromStdString(en.derechos.to_string()));
+        lineas.sort();
+        return lineas;
+    }
+    int conIndiceConcedidos() {
+        int cuantas = 0;
+        for (const QString& cia : kCompanias)
+            cuantas += apoyo::cuenta(ubicacion, cia + "/contabil.fdb",
+                                     "select count(*) from rdb$indices where rdb$index_name = "
+                                     "'MANT_ACCESO_USUARIO_SI' and coalesce(rdb$index_inactive, "
+                                     "0) = 0");
+        return cuantas;
     }
 
 private slots:
@@ -277,19 +302,6 @@ private slots:
     // A company without the index on code and module is read row by row
     // and told apart here: the same answer as through the index.
     void sinIndiceLaMismaRespuesta() {
-        const auto enTexto = [](const Accesos& a) {
-            QStringList lineas;
-            for (const CompaniaAccesos& c : a.companias)
-                for (const EnCompania& en : c.usuarios)
-                    lineas << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                  .arg(c.codigo, en.codigo)
-                                  .arg(en.concedida)
-                                  .arg(en.fila)
-                                  .arg(en.sucursal)
-                                  .arg(QString::fromStdString(en.derechos.to_string()));
-            lineas.sort();
-            return lineas;
-        };
         for (const QString& cia : kCompanias)
             apoyo::sql(ubicacion, cia + "/contabil.fdb", "drop index ix_acceso_usuario; commit;");
         const Accesos sinIndice = leerAccesos(*p, 3);
@@ -298,6 +310,44 @@ private slots:
                        "create index ix_acceso_usuario on acceso_usuario (user_cod, acus_modulo, "
                        "acus_opcion); commit;");
         QCOMPARE(enTexto(sinIndice), enTexto(accesos));
+    }
+
+    // The console's index on the granted rights, made and dropped on
+    // request: a company that cannot be opened is named and the others
+    // done, the same call again leaves alone those already done, and the
+    // read through the index (the rows stored twice included) gives the
+    // same answer.
+    void indiceDeConcedidos() {
+        const auto nada = [](const QString&) {};
+        ResultadoIndice r = cambiarIndice(*p, {"001", "998", "002"}, true, nada);
+        QCOMPARE(r.hechas, QStringList({"001", "002"}));
+        QCOMPARE(r.fallidas.size(), 1);
+        QVERIFY2(r.mensaje.startsWith("Se creó el índice MANT_ACCESO_USUARIO_SI en las compañías "
+                                      "001, 002. No se creó en: la compañía 998 ("),
+                 qPrintable(r.mensaje));
+        QVERIFY(r.mensaje.endsWith("Pulse F11 de nuevo para terminar en las que faltan."));
+        QCOMPARE(conIndiceConcedidos(), 2);
+
+        r = cambiarIndice(*p, kCompanias, true, nada);
+        QVERIFY2(r.completo(), qPrintable(r.mensaje));
+        QCOMPARE(r.mensaje, QString("Se creó el índice MANT_ACCESO_USUARIO_SI en las compañías "
+                                    "001, 002, 003."));
+        QCOMPARE(conIndiceConcedidos(), 3);
+        QCOMPARE(apoyo::valores(ubicacion, "001/contabil.fdb",
+                                "select rdb$index_name from rdb$indices where rdb$relation_name "
+                                "= 'ACCESO_USUARIO' order by 1"),
+                 QStringList({"IX_ACCESO_USUARIO", "MANT_ACCESO_USUARIO_SI"}));
+        const Accesos conIndice = leerAccesos(*p, 3);
+        for (const CompaniaAccesos& c : conIndice.companias)
+            QVERIFY(c.indiceConcedidos);
+        QCOMPARE(enTexto(conIndice), enTexto(accesos));
+
+        r = cambiarIndice(*p, kCompanias, false, nada);
+        QCOMPARE(r.mensaje, QString("Se quitó el índice MANT_ACCESO_USUARIO_SI de las compañías "
+                                    "001, 002, 003."));
+        QCOMPARE(conIndiceConcedidos(), 0);
+        for (const CompaniaAccesos& c : leerAccesos(*p, 3).companias)
+            QVERIFY(!c.indiceConcedidos);
     }
 
     // Rules in tables of the console's own, made only once the
@@ -490,6 +540,42 @@ private slots:
         QCOMPARE(w->incompatibilidades->usuarios.datos->rowCount(),
                  int(incumplimientos(w->accesos(), w->reglas->reglas()).size()) -
                      w->incompatibilidades->administradores.datos->rowCount());
+    }
+
+    // F11 offers the console's index where the companies lack it and, once
+    // every one has it, to drop it; nothing changes without a yes.
+    void indiceDeLecturaConF11() {
+        const auto conIndice = [this] {
+            int cuantas = 0;
+            for (const char* cia : {"001", "002", "003"})
+                cuantas += apoyo::cuenta(ubicacion, QString(cia) + "/contabil.fdb",
+                                         "select count(*) from rdb$indices where rdb$index_name "
+                                         "= 'MANT_ACCESO_USUARIO_SI'");
+            return cuantas;
+        };
+        FakeDialogs& dialogos = FakeDialogs::actual();
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QVERIFY(dialogos.textos().value(0).startsWith(
+            "La lectura de los derechos de cada compañía es más rápida con un índice"));
+        QVERIFY(dialogos.textos().value(0).contains(
+            "¿Crear el índice MANT_ACCESO_USUARIO_SI en las compañías 001, 002, 003?"));
+        QCOMPARE(conIndice(), 0);
+
+        dialogos.limpiar();
+        dialogos.respuestas.enqueue(true);
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QCOMPARE(dialogos.textos().value(1),
+                 QString("Se creó el índice MANT_ACCESO_USUARIO_SI en las compañías 001, 002, "
+                         "003."));
+        QVERIFY(w->Panel3->isHidden());
+        QCOMPARE(conIndice(), 3);
+
+        dialogos.limpiar();
+        dialogos.respuestas.enqueue(true);
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QVERIFY(dialogos.textos().value(0).startsWith(
+            "Las compañías 001, 002, 003 tienen el índice MANT_ACCESO_USUARIO_SI"));
+        QCOMPARE(conIndice(), 0);
     }
 
     void escCierra() {

@@ -52,9 +52,10 @@ struct EnCompania {
 struct CompaniaAccesos {
     QString codigo;
     QString nombre;
-    QString error;              // why its database could not be read; empty when it was
-    QList<EnCompania> usuarios; // every code with a grant, a row or granted rights
-    bitacora::Cabeza cabeza;    // its change log's head, read before the rest
+    QString error;                 // why its database could not be read; empty when it was
+    QList<EnCompania> usuarios;    // every code with a grant, a row or granted rights
+    bitacora::Cabeza cabeza;       // its change log's head, read before the rest
+    bool indiceConcedidos = false; // the console's index on the granted rights is there
     bool leida() const { return error.isEmpty(); }
 };
 
@@ -102,7 +103,8 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
 // one of each option is told apart on this side. `juego` is ACUS_SI's character set.
 QString sentenciaCompania(bool conIndice, const QString& juego);
 // One row: how many indexes of ACCESO_USUARIO begin with the code and the
-// module (the statement's look-ups need one), and ACUS_SI's character set.
+// module (the statement's look-ups need one), ACUS_SI's character set, and
+// whether the console's index on the granted mark is there.
 QString sentenciaIndice();
 
 } // namespace seguridad

@@ -70,6 +70,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
             indice.open();
             conIndice = indice.valueAt(0, 0).toInt() > 0;
             juego = indice.textAt(0, 1);
+            compania.indiceConcedidos = indice.valueAt(0, 2).toInt() > 0;
         }
         QList<FilaCompania> filas;
         {

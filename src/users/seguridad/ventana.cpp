@@ -2,8 +2,10 @@
 
 #include "common/controles.h"
 #include "common/teclas.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "session/sesion.h"
+#include "users/seguridad/indiceconcedidos.h"
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/paginabitacora.h"
 #include "users/seguridad/paginafirmas.h"
@@ -14,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -57,15 +60,19 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
 
     auto* releer = comun::botonAccion(this, QStringLiteral("SpeedButton5"),
                                       QStringLiteral("F5: &Leer de nuevo"));
+    auto* indice = comun::botonAccion(this, QStringLiteral("SBIndice"),
+                                      QStringLiteral("F11: Í&ndice de lectura"));
     auto* salir =
         comun::botonAccion(this, QStringLiteral("SpeedButton3"), QStringLiteral("ESC: &Salir"));
     comun::alPulsar(releer, this, [this] { SpeedButton5Click(); });
+    comun::alPulsar(indice, this, [this] { SBIndiceClick(); });
     comun::alPulsar(salir, this, [this] { close(); });
     // The summary and the window's keys share the top line: the pages keep
     // the height.
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(LResumen, 1);
     arriba->addWidget(releer);
+    arriba->addWidget(indice);
     arriba->addWidget(salir);
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(arriba);
@@ -76,6 +83,7 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
     const auto en = [this](QWidget* pagina) { return [this, pagina] { return enPagina(pagina); }; };
     comun::tablaDeTeclas(
         this, {{Qt::Key_F5, [this] { SpeedButton5Click(); }},
+               {Qt::Key_F11, [this] { SBIndiceClick(); }},
                {Qt::Key_Escape, [this] { close(); }},
                {Qt::Key_F2, [this] { quien->SBConsultarClick(); }, Qt::NoModifier, en(quien)},
                {Qt::Key_F3, [this] { matriz->SBExportarClick(); }, Qt::NoModifier, en(matriz)},
@@ -116,6 +124,42 @@ void Tfseguridad::showEvent(QShowEvent* event) {
 void Tfseguridad::SpeedButton5Click() {
     if (!leyendo())
         leer();
+}
+
+// The console's index on the granted rights: made where the companies read
+// lack it, or, once every one has it, dropped; only when the administrator
+// agrees.
+void Tfseguridad::SBIndiceClick() {
+    if (leyendo())
+        return;
+    QStringList sin;
+    QStringList con;
+    for (const CompaniaAccesos& c : accesos_.companias)
+        if (c.leida())
+            (c.indiceConcedidos ? con : sin) << c.codigo;
+    platform::Dialogs& dialogos = platform::Dialogs::instance();
+    if (sin.isEmpty() && con.isEmpty()) {
+        dialogos.message(this, QStringLiteral("No hay compañías leídas."),
+                         platform::Dialogs::Icon::Information);
+        return;
+    }
+    const bool crear = !sin.isEmpty();
+    if (!dialogos.confirm(this, crear ? preguntaCrearIndice(sin) : preguntaQuitarIndice(con)))
+        return;
+    ResultadoIndice r;
+    {
+        auto ocultar = qScopeGuard([this] { comun::pasoEnPanel(Panel3, QString()); });
+        r = cambiarIndice(sesion_, crear ? sin : con, crear, [this](const QString& paso) {
+            comun::pasoEnPanel(Panel3, paso);
+            Panel3->adjustSize();
+        });
+    }
+    for (CompaniaAccesos& c : accesos_.companias)
+        if (r.hechas.contains(c.codigo))
+            c.indiceConcedidos = crear;
+    dialogos.message(this, r.mensaje,
+                     r.completo() ? platform::Dialogs::Icon::Information
+                                  : platform::Dialogs::Icon::Error);
 }
 
 void Tfseguridad::leer() {

@@ -33,6 +33,7 @@ public:
     ~Tfseguridad() override;
 
     void SpeedButton5Click(); // F5: read again
+    void SBIndiceClick();     // F11: the console's index on the granted rights
     bool leyendo() const { return lectura_ != nullptr; }
     const Accesos& accesos() const { return accesos_; }
 
