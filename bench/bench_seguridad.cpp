@@ -16,7 +16,11 @@
 //   company's matrix (<= 1 s), 20 incompatibility rules over every company
 //   (<= 1 s);
 // - the memory of what is kept (a bit per right) beside the granted rows
-//   written as CSV.
+//   written as CSV;
+// - the console's index on the granted rights (F11) made in every company:
+//   how long that takes, then the read at opening and a company's
+//   statement again, beside the same without it and beside isql-fb's serial
+//   run on the indexed databases.
 // With BENCH_REDUCIDO set: 10 company databases.
 #include "juego.h"
 #include "medicion.h"
@@ -28,6 +32,7 @@
 #include "tabla.h"
 #include "users/catalogo.h"
 #include "users/seguridad/consultas.h"
+#include "users/seguridad/indiceconcedidos.h"
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/reglas.h"
 
@@ -178,6 +183,27 @@ int main(int argc, char** argv) {
     std::printf("Una compañía: recorrer %.0f ms, sentencia %.0f ms, sin índice %.0f ms\n",
                 soloRecorrer, sentencia, sinIndice);
 
+    // The console's index on the granted rights (F11) in every company: the
+    // read at opening again, beside isql-fb's serial run on the same
+    // databases, now indexed too.
+    QStringList codigos;
+    for (int c = 1; c <= companias; ++c)
+        codigos << compania(c);
+    QElapsedTimer creacion;
+    creacion.start();
+    if (!cambiarIndice(sesion, codigos, true, [](const QString&) {}).completo())
+        qFatal("the console's index could not be made");
+    const double crear = medicion::ms(creacion);
+    const double abrirIndice =
+        medicion::medianaMs(3, [&] { accesos = leerAccesos(sesion, kHilos); });
+    const double anclaIndice = isqlBasePorBase(basesDeCompanias(ubicacion, companias),
+                                               sentenciaCompania(true, QStringLiteral("WIN1252")));
+    const double unaConIndice = medicion::medianaMs(
+        3, [&] { leerUna(sesion, sentenciaCompania(true, QStringLiteral("WIN1252"))); });
+    std::printf("Con el índice de F11 (creado en %.0f ms): lectura al abrir %.0f ms, isql-fb "
+                "%.0f ms, una compañía %.0f ms\n",
+                crear, abrirIndice, anclaIndice, unaConIndice);
+
     QList<int> azar;
     for (int i = 0; i < 100; ++i)
         azar << QRandomGenerator::global()->bounded(int(catalogo::opciones().size()));
@@ -212,6 +238,17 @@ int main(int argc, char** argv) {
     tabla::fila(QStringLiteral("seguridad: una compañía, sin índice"), QStringLiteral("1 compañía"),
                 sinIndice, QStringLiteral("ms"), QStringLiteral("con índice"), sentencia,
                 QStringLiteral("-"));
+    tabla::fila(QStringLiteral("seguridad: crear el índice de F11"), tamano, crear,
+                QStringLiteral("ms"), QString(), 0, QStringLiteral("-"));
+    tabla::fila(QStringLiteral("seguridad: lectura al abrir, índice de F11"), tamano, abrirIndice,
+                QStringLiteral("ms"), QStringLiteral("isql-fb en serie, con el índice"),
+                anclaIndice, QStringLiteral("-"));
+    tabla::fila(QStringLiteral("seguridad: lectura al abrir, índice de F11"), tamano, abrirIndice,
+                QStringLiteral("ms"), QStringLiteral("la lectura sin el índice"), abrir,
+                QStringLiteral("-"));
+    tabla::fila(QStringLiteral("seguridad: una compañía, índice de F11"),
+                QStringLiteral("1 compañía"), unaConIndice, QStringLiteral("ms"),
+                QStringLiteral("sin el índice"), sentencia, QStringLiteral("-"));
     tabla::fila(QStringLiteral("seguridad: ¿Quién puede?"), tamano, quien, QStringLiteral("ms"),
                 QString(), 0, QStringLiteral("<= 50 ms"));
     tabla::fila(QStringLiteral("seguridad: matriz de una compañía"), tamano, unaMatriz,

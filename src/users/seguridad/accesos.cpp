@@ -146,23 +146,21 @@ void completarCompania(const Accesos& accesos, CompaniaAccesos& compania,
 }
 
 QString sentenciaIndice() {
-    return QStringLiteral(
-               "select (select count(*) from rdb$indices i "
-               "join rdb$index_segments s0 on s0.rdb$index_name = i.rdb$index_name "
-               "and s0.rdb$field_position = 0 and s0.rdb$field_name = 'USER_COD' "
-               "join rdb$index_segments s1 on s1.rdb$index_name = i.rdb$index_name "
-               "and s1.rdb$field_position = 1 and s1.rdb$field_name = 'ACUS_MODULO' "
-               "where i.rdb$relation_name = 'ACCESO_USUARIO' and coalesce(i.rdb$index_inactive, 0) "
-               "= 0 "
-               "and coalesce(i.rdb$index_type, 0) = 0), "
-               "(select trim(cs.rdb$character_set_name) from rdb$relation_fields rf "
-               "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-               "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
-               "where rf.rdb$relation_name = 'ACCESO_USUARIO' and rf.rdb$field_name = 'ACUS_SI'), "
-               "(select count(*) from rdb$indices where rdb$index_name = '%1' "
-               "and rdb$relation_name = 'ACCESO_USUARIO') "
-               "from rdb$database")
-        .arg(kIndiceConcedidos);
+    static const QString columnas = QStringLiteral(
+        "select (select count(*) from rdb$indices i "
+        "join rdb$index_segments s0 on s0.rdb$index_name = i.rdb$index_name "
+        "and s0.rdb$field_position = 0 and s0.rdb$field_name = 'USER_COD' "
+        "join rdb$index_segments s1 on s1.rdb$index_name = i.rdb$index_name "
+        "and s1.rdb$field_position = 1 and s1.rdb$field_name = 'ACUS_MODULO' "
+        "where i.rdb$relation_name = 'ACCESO_USUARIO' and coalesce(i.rdb$index_inactive, 0) = 0 "
+        "and coalesce(i.rdb$index_type, 0) = 0), "
+        "(select trim(cs.rdb$character_set_name) from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
+        "where rf.rdb$relation_name = 'ACCESO_USUARIO' and rf.rdb$field_name = 'ACUS_SI'), "
+        "(select count(*) from rdb$indices where rdb$relation_name = 'ACCESO_USUARIO' "
+        "and rdb$index_name = '");
+    return columnas + kIndiceConcedidos + QStringLiteral("') from rdb$database");
 }
 
 QString sentenciaCompania(bool conIndice, const QString& juego) {
