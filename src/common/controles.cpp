@@ -113,8 +113,12 @@ void mostrarPanel(QWidget* panel, bool visible) {
 
 void pasoEnPanel(QLabel* panel, const QString& texto) {
     const bool visible = !texto.isEmpty();
-    if (visible)
+    if (visible) {
         panel->setText(texto);
+        // As wide as its new text, its height kept; the window's filter
+        // then fits it in the window and centres it.
+        panel->resize(panel->fontMetrics().horizontalAdvance(texto) + 48, panel->height());
+    }
     if (visible != panel->isHidden())
         panel->repaint();
     else

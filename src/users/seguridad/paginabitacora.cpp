@@ -169,16 +169,13 @@ void PaginaBitacora::SBConsultarClick() {
     // A company's rows live in its own database and, for its grants, in
     // the general one.
     const QStringList companias = f.compania.isEmpty() ? companias_ : QStringList{f.compania};
-    Panel3->setText(QStringLiteral("Leyendo la bitácora..."));
-    Panel3->adjustSize();
-    comun::mostrarPanel(Panel3, true);
+    comun::pasoEnPanel(Panel3, QStringLiteral("Leyendo la bitácora..."));
     QList<BitacoraDe> bitacoras;
     try {
         bitacoras = leerBitacoras(sesion_, companias, f.desde, [this](int leidas, int total) {
-            Panel3->setText(
+            comun::pasoEnPanel(
+                Panel3,
                 QStringLiteral("Leyendo la bitácora: %1 de %2 bases...").arg(leidas).arg(total));
-            Panel3->adjustSize();
-            Panel3->repaint();
         });
     } catch (...) {
         comun::mostrarPanel(Panel3, false);

@@ -149,10 +149,8 @@ void Tfseguridad::SBIndiceClick() {
     ResultadoIndice r;
     {
         auto ocultar = qScopeGuard([this] { comun::pasoEnPanel(Panel3, QString()); });
-        r = cambiarIndice(sesion_, crear ? sin : con, crear, [this](const QString& paso) {
-            comun::pasoEnPanel(Panel3, paso);
-            Panel3->adjustSize();
-        });
+        r = cambiarIndice(sesion_, crear ? sin : con, crear,
+                          [this](const QString& paso) { comun::pasoEnPanel(Panel3, paso); });
     }
     for (CompaniaAccesos& c : accesos_.companias)
         if (r.hechas.contains(c.codigo))
@@ -173,8 +171,7 @@ void Tfseguridad::leer() {
         throw;
     }
     const int total = int(general.companias.size());
-    Panel3->setText(QStringLiteral("Leyendo las compañías: 0 de %1...").arg(total));
-    Panel3->adjustSize();
+    comun::pasoEnPanel(Panel3, QStringLiteral("Leyendo las compañías: 0 de %1...").arg(total));
     lectura_ = std::make_unique<LecturaAccesos>(sesion_, std::move(general), kLecturasALaVez);
     connect(lectura_.get(), &LecturaAccesos::avance, this, [this](int leidas, int todas) {
         Panel3->setText(
