@@ -9,6 +9,7 @@
 #include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
+#include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
 #include "users/catalogo.h"
 #include "users/seguridad/arbolopciones.h"
@@ -341,6 +342,25 @@ private slots:
         for (const CompaniaAccesos& c : conIndice.companias)
             QVERIFY(c.indiceConcedidos);
         QCOMPARE(enTexto(conIndice), enTexto(accesos));
+
+        // Only the table's owner or the server's administrators may. (Two
+        // sessions share their connections' names: the administrator's is
+        // made again after.)
+        apoyo::crearCuenta(ubicacion, "SG1", "clave1");
+        p.reset();
+        {
+            QTemporaryDir carpeta;
+            Sesion deSg1;
+            iniciarSesion(deSg1, ubicacion, "SG1", "clave1", "001", carpeta.path());
+            r = cambiarIndice(deSg1, {"001"}, false, nada);
+        }
+        p = apoyo::sesionAdministrador(ubicacion);
+        apoyo::borrarCuenta(ubicacion, "SG1");
+        QCOMPARE(r.mensaje, QString("No se quitó el índice MANT_ACCESO_USUARIO_SI de: la compañía "
+                                    "001 (el usuario no puede cambiar la tabla ACCESO_USUARIO: "
+                                    "solo su dueño o un administrador del servidor). Pulse F11 de "
+                                    "nuevo para terminar en las que faltan."));
+        QCOMPARE(conIndiceConcedidos(), 3);
 
         r = cambiarIndice(*p, kCompanias, false, nada);
         QCOMPARE(r.mensaje, QString("Se quitó el índice MANT_ACCESO_USUARIO_SI de las compañías "

@@ -46,8 +46,12 @@ QString motivoDe(const std::exception& error) {
         db->text() == platform::lostConnectionText())
         return QStringLiteral("se perdió la conexión con el servidor");
     const QString texto = usuarios::textoDeError(error);
-    return Connection::saysLost(texto) ? QStringLiteral("no se pudo conectar con el servidor")
-                                       : texto;
+    if (Connection::saysLost(texto))
+        return QStringLiteral("no se pudo conectar con el servidor");
+    if (texto.contains(QLatin1String("no permission for ALTER access")))
+        return QStringLiteral("el usuario no puede cambiar la tabla ACCESO_USUARIO: solo su dueño "
+                              "o un administrador del servidor");
+    return texto;
 }
 
 // One company: attached, checked, changed and committed. When the answer to
