@@ -244,9 +244,9 @@ private slots:
     }
 
     // The console's index on the granted rights in two companies: for each,
-    // its attachment, then the index made and committed. A company has the
-    // whole index or none; a cut is survived (nothing was written on the
-    // lost attachment, which is made again).
+    // its attachment, then a look and the index made and committed. A
+    // company has the whole index or none; a cut is survived (nothing was
+    // written on the lost attachment, which the look makes again).
     void indiceConcedidos_data() { pasos_data(4); }
     void indiceConcedidos() {
         QFETCH(Falla, falla);
@@ -288,15 +288,12 @@ private slots:
                       : QStringLiteral("No se creó el índice MANT_ACCESO_USUARIO_SI en: la "
                                        "compañía 002 (");
         QVERIFY2(r.mensaje.startsWith(esperado), qPrintable(r.mensaje));
-        // Killed before a company's attachment, the server is found down;
-        // after it, the attachment is found lost.
-        const auto motivo = [paso](int indice) {
-            return paso == 2 * indice + 2 ? QStringLiteral("se perdió la conexión con el servidor")
-                                          : QStringLiteral("no se pudo conectar con el servidor");
-        };
-        QVERIFY2(r.mensaje.contains("la compañía 003 (" + motivo(1) + ")"), qPrintable(r.mensaje));
+        // Whether killed before a company's attachment or after it (the
+        // attachment found lost is made again, once), the server is down.
+        QVERIFY2(r.mensaje.contains("la compañía 003 (no se pudo conectar con el servidor)"),
+                 qPrintable(r.mensaje));
         if (paso <= 2)
-            QVERIFY2(r.mensaje.contains("la compañía 002 (" + motivo(0) + ")"),
+            QVERIFY2(r.mensaje.contains("la compañía 002 (no se pudo conectar con el servidor)"),
                      qPrintable(r.mensaje));
         QVERIFY(r.mensaje.endsWith("Pulse F11 de nuevo para terminar en las que faltan."));
 

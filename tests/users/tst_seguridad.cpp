@@ -6,6 +6,7 @@
 // broken in two companies.
 #include "apoyo.h"
 #include "common/tablaspropias.h"
+#include "platform/data/connection.h"
 #include "session/sesion.h"
 #include "support/fakedialogs.h"
 #include "support/servidor.h"
@@ -25,11 +26,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,6 +371,43 @@ private slots:
         QCOMPARE(conIndiceConcedidos(), 0);
         for (const CompaniaAccesos& c : leerAccesos(*p, 3).companias)
             QVERIFY(!c.indiceConcedidos);
+    }
+
+    // Another program's uncommitted change to the rights of 002: making the
+    // index there would wait for it, and every save of rights there behind
+    // it; it is stopped after the wait allowed and 002 named, the other
+    // company done. Once the change is committed, the same call finishes.
+    void indiceConCambiosSinConfirmar() {
+        platform::Connection otro(QStringLiteral("tst_otro_programa"));
+        otro.setParam("Database", ServidorPrueba::ruta(ubicacion, "002/contabil.fdb"));
+        otro.setParam("User_Name", "SYSDBA");
+        otro.setParam("password", ServidorPrueba::instancia().claveSysdba());
+        otro.connect();
+        QSqlDatabase db = otro.database();
+        QVERIFY(db.transaction());
+        QVERIFY(QSqlQuery(db).exec(
+            "update acceso_usuario set acus_si = acus_si where user_cod = 'SG1'"));
+
+        const auto nada = [](const QString&) {};
+        QElapsedTimer reloj;
+        reloj.start();
+        ResultadoIndice r =
+            cambiarIndice(*p, {"002", "003"}, true, nada, std::chrono::milliseconds(1000));
+        QVERIFY(reloj.elapsed() < 10000);
+        QCOMPARE(r.hechas, QStringList{"003"});
+        QCOMPARE(r.fallidas,
+                 QStringList{"la compañía 002 (otro programa tiene cambios sin confirmar en "
+                             "ACCESO_USUARIO; se dejó de esperar a los 1 s para no detener a "
+                             "quienes guardan derechos)"});
+        QCOMPARE(conIndiceConcedidos(), 1);
+
+        QVERIFY(db.commit());
+        r = cambiarIndice(*p, {"002", "003"}, true, nada, std::chrono::milliseconds(1000));
+        QVERIFY2(r.completo(), qPrintable(r.mensaje));
+        QCOMPARE(conIndiceConcedidos(), 2);
+        r = cambiarIndice(*p, kCompanias, false, nada);
+        QVERIFY2(r.completo(), qPrintable(r.mensaje));
+        QCOMPARE(conIndiceConcedidos(), 0);
     }
 
     // Rules in tables of the console's own, made only once the

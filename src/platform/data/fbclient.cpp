@@ -1,5 +1,6 @@
 #include "platform/data/fbclient.h"
 
+#include "platform/data/connection.h"
 #include "platform/data/dberror.h"
 #include "platform/secret.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
+#include <algorithm>
 #include <cstring>
 #include <ibase.h>
 #include <type_traits>
@@ -71,6 +73,11 @@ using VersionCall = void(ISC_EXPORT*)(ISC_SCHAR*);
 using AttachCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, short, const ISC_SCHAR*, isc_db_handle*,
                                            short, const ISC_SCHAR*);
 using DetachCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*);
+using StartCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_tr_handle*, short, void*);
+using ImmediateCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_db_handle*, isc_tr_handle*,
+                                              unsigned short, const ISC_SCHAR*, unsigned short,
+                                              const XSQLDA*);
+using EndCall = ISC_STATUS(ISC_EXPORT*)(ISC_STATUS*, isc_tr_handle*);
 
 // The calls of the client library the driver links.
 struct Client {
@@ -82,6 +89,10 @@ struct Client {
     VersionCall version = nullptr;
     AttachCall attach = nullptr;
     DetachCall detach = nullptr;
+    StartCall start = nullptr;
+    ImmediateCall immediate = nullptr;
+    EndCall commit = nullptr;
+    EndCall rollback = nullptr;
 
     Client() {
         QString error;
@@ -95,7 +106,12 @@ struct Client {
         version = reinterpret_cast<VersionCall>(library->resolve("isc_get_client_version"));
         attach = reinterpret_cast<AttachCall>(library->resolve("isc_attach_database"));
         detach = reinterpret_cast<DetachCall>(library->resolve("isc_detach_database"));
+        start = reinterpret_cast<StartCall>(library->resolve("isc_start_multiple"));
+        immediate = reinterpret_cast<ImmediateCall>(library->resolve("isc_dsql_execute_immediate"));
+        commit = reinterpret_cast<EndCall>(library->resolve("isc_commit_transaction"));
+        rollback = reinterpret_cast<EndCall>(library->resolve("isc_rollback_transaction"));
     }
+    bool canExecute() const { return start && immediate && commit && rollback && interpret; }
     bool canFetch() const { return describe && fetch && interpret; }
 };
 
@@ -184,6 +200,57 @@ bool cancelOperation(quintptr attachment) {
     isc_db_handle handle = fromQuint(attachment);
     client().cancel(status, &handle, fb_cancel_raise);
     return !failed(status);
+}
+
+void executeAndCommit(quintptr attachment, const QString& sql, int lockTimeout, bool& committing) {
+    committing = false;
+    if (!attachment || !client().canExecute())
+        throw DbError(DbError::Kind::Client,
+                      QStringLiteral("No se pudo usar la biblioteca cliente de Firebird."));
+    const Client& api = client();
+    ISC_STATUS status[ISC_STATUS_LENGTH] = {};
+    const auto error = [&status] {
+        const QString text = statusText(status);
+        return Connection::saysLost(text) ? DbError(DbError::Kind::Connection, lostConnectionText())
+                                          : DbError(DbError::Kind::Statement, text);
+    };
+    isc_db_handle database = fromQuint(attachment);
+    // A write snapshot that waits for another transaction's rows at most
+    // lockTimeout seconds (the value a little-endian number of 4 bytes).
+    const quint32 seconds = quint32(std::max(1, lockTimeout));
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_concurrency,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout,
+                        4,
+                        char(seconds & 0xFF),
+                        char((seconds >> 8) & 0xFF),
+                        char((seconds >> 16) & 0xFF),
+                        char((seconds >> 24) & 0xFF)};
+    struct {
+        isc_db_handle* database;
+        long length;
+        const char* tpb;
+    } teb{&database, long(sizeof tpb), tpb};
+    isc_tr_handle transaction = 0;
+    if (api.start(status, &transaction, 1, &teb))
+        throw error();
+    const QByteArray text = sql.toUtf8();
+    if (api.immediate(status, &database, &transaction, 0, text.constData(), SQL_DIALECT_V6,
+                      nullptr)) {
+        const DbError failure = error();
+        ISC_STATUS ignored[ISC_STATUS_LENGTH] = {};
+        api.rollback(ignored, &transaction);
+        throw failure;
+    }
+    committing = true;
+    if (api.commit(status, &transaction)) {
+        const DbError failure = error();
+        ISC_STATUS ignored[ISC_STATUS_LENGTH] = {};
+        api.rollback(ignored, &transaction);
+        throw failure;
+    }
 }
 
 namespace {

@@ -56,6 +56,15 @@ quintptr attachmentOf(const QSqlDatabase& db);
 // could not be made (no library, no such attachment).
 bool cancelOperation(quintptr attachment);
 
+// Runs `sql` (a statement without parameters or result, such as a
+// definition) on the attachment in a transaction of its own and commits it.
+// The transaction waits at most `lockTimeout` seconds for rows another
+// transaction holds, where the driver's would wait for as long as that one
+// lasts. Throws DbError: the server's text, or of kind Connection with
+// lostConnectionText() when the attachment is gone; `committing` then says
+// whether the commit had been sent (what the server kept is unknown).
+void executeAndCommit(quintptr attachment, const QString& sql, int lockTimeout, bool& committing);
+
 // The outcome of a trial attachment.
 struct AttachAttempt {
     bool attached = false;

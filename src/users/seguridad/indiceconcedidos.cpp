@@ -2,12 +2,10 @@
 
 #include "common/tablaspropias.h"
 #include "platform/data/connection.h"
-#include "platform/data/transaction.h"
+#include "platform/data/dataset.h"
+#include "platform/data/fbclient.h"
 #include "session/sesion.h"
 #include "users/conciliacion.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 using platform::Connection;
 using platform::DbError;
@@ -18,14 +16,13 @@ const QString kIndiceConcedidos = QStringLiteral("MANT_ACCESO_USUARIO_SI");
 
 namespace {
 
-bool existe(QSqlDatabase& db) {
-    QSqlQuery consulta(db);
-    if (!consulta.exec(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = "
+bool existe(Connection& conexion) {
+    platform::DataSet hay(QStringLiteral("CIndiceConsola"), &conexion);
+    hay.setCommandText(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = "
                                       "'%1' and rdb$relation_name = 'ACCESO_USUARIO'")
-                           .arg(kIndiceConcedidos)) ||
-        !consulta.next())
-        throw DbError(DbError::Kind::Statement, platform::errorText(consulta.lastError()));
-    return consulta.value(0).toInt() > 0;
+                           .arg(kIndiceConcedidos));
+    hay.open();
+    return hay.valueAt(0, 0).toInt() > 0;
 }
 
 QString sentencia(bool crear) {
@@ -40,7 +37,7 @@ QString sentencia(bool crear) {
 enum class Quedo { Hecho, Fallido, Dudoso };
 
 // Why a company was left as it was, short enough to go beside its code.
-QString motivoDe(const std::exception& error) {
+QString motivoDe(const std::exception& error, int segundos) {
     const auto* db = dynamic_cast<const DbError*>(&error);
     if (db && db->kind() == DbError::Kind::Connection &&
         db->text() == platform::lostConnectionText())
@@ -48,6 +45,12 @@ QString motivoDe(const std::exception& error) {
     const QString texto = usuarios::textoDeError(error);
     if (Connection::saysLost(texto))
         return QStringLiteral("no se pudo conectar con el servidor");
+    if (texto.contains(QLatin1String("lock time-out")) ||
+        texto.contains(QLatin1String("lock conflict")))
+        return QStringLiteral("otro programa tiene cambios sin confirmar en ACCESO_USUARIO; se "
+                              "dejó de esperar a los %1 s para no detener a quienes guardan "
+                              "derechos")
+            .arg(segundos);
     if (texto.contains(QLatin1String("no permission for ALTER access")))
         return QStringLiteral("el usuario no puede cambiar la tabla ACCESO_USUARIO: solo su dueño "
                               "o un administrador del servidor");
@@ -57,38 +60,34 @@ QString motivoDe(const std::exception& error) {
 // One company: attached, checked, changed and committed. When the answer to
 // the commit is lost, a new attachment looks at what the server kept.
 Quedo cambiarEn(Sesion& sesion, const QString& codigo, bool crear, QString& motivo,
-                const std::function<void(const QString&)>& paso, const QString& cuenta) {
-    bool enviado = false;
+                const std::function<void(const QString&)>& paso, const QString& cuenta,
+                std::chrono::milliseconds espera) {
+    const int segundos = int((espera.count() + 999) / 1000);
+    bool confirmando = false;
     try {
         paso(QStringLiteral("Abriendo la compañía %1 %2...").arg(codigo, cuenta));
         const std::unique_ptr<Connection> conexion = sesion.conexionCompania(codigo);
         paso(QStringLiteral("%1 el índice en la compañía %2 %3...")
                  .arg(crear ? QStringLiteral("Creando") : QStringLiteral("Quitando"), codigo,
                       cuenta));
-        bool yaEsta = false;
-        platform::inTransaction(
-            *conexion,
-            [&](QSqlDatabase& db) {
-                if (yaEsta)
-                    return;
-                QSqlQuery consulta(db);
-                if (!consulta.exec(sentencia(crear)))
-                    throw DbError(DbError::Kind::Statement,
-                                  platform::errorText(consulta.lastError()));
-                enviado = true;
-            },
-            DbError::Kind::Statement, [&](QSqlDatabase& db) { yaEsta = existe(db) == crear; });
+        // The look attaches again, once, when the attachment was lost.
+        if (existe(*conexion) == crear)
+            return Quedo::Hecho;
+        // Making or dropping the index waits for every uncommitted change
+        // to the table, and the suite's writers queue behind it meanwhile:
+        // the wait is bounded.
+        platform::fbclient::executeAndCommit(platform::fbclient::attachmentOf(conexion->database()),
+                                             sentencia(crear), segundos, confirmando);
         return Quedo::Hecho;
     } catch (const std::exception& error) {
-        motivo = motivoDe(error);
+        motivo = motivoDe(error, segundos);
         const auto* db = dynamic_cast<const DbError*>(&error);
-        if (!enviado || !db || db->kind() != DbError::Kind::Connection)
+        if (!confirmando || !db || db->kind() != DbError::Kind::Connection)
             return Quedo::Fallido;
     }
     try {
         const std::unique_ptr<Connection> otra = sesion.conexionCompania(codigo);
-        QSqlDatabase db = otra->database();
-        return existe(db) == crear ? Quedo::Hecho : Quedo::Fallido;
+        return existe(*otra) == crear ? Quedo::Hecho : Quedo::Fallido;
     } catch (const std::exception&) {
         return Quedo::Dudoso;
     }
@@ -120,13 +119,15 @@ QString mensajeDe(const ResultadoIndice& r, bool crear) {
 } // namespace
 
 ResultadoIndice cambiarIndice(Sesion& sesion, const QStringList& companias, bool crear,
-                              const std::function<void(const QString&)>& paso) {
+                              const std::function<void(const QString&)>& paso,
+                              std::chrono::milliseconds espera) {
+    platform::fbclient::load();
     ResultadoIndice r;
     for (qsizetype i = 0; i < companias.size(); ++i) {
         const QString& codigo = companias[i];
         const QString cuenta = QStringLiteral("(%1 de %2)").arg(i + 1).arg(companias.size());
         QString motivo;
-        switch (cambiarEn(sesion, codigo, crear, motivo, paso, cuenta)) {
+        switch (cambiarEn(sesion, codigo, crear, motivo, paso, cuenta, espera)) {
         case Quedo::Hecho:
             r.hechas << codigo;
             break;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 class Sesion;
@@ -22,14 +23,20 @@ struct ResultadoIndice {
     bool completo() const { return fallidas.isEmpty() && dudosas.isEmpty(); }
 };
 
+// How long a company's change may wait for another program's uncommitted
+// rights: while it waits, the suite's saves of rights there wait behind it.
+constexpr std::chrono::milliseconds kEsperaIndice{15000};
+
 // Makes the index (or drops it, with `crear` false) in each of `companias`,
 // each on an attachment of its own and in a transaction of its own, so that
 // a company has it whole or not at all. A company that fails is named with
 // its reason and the others go on; the same call again finishes the job (a
-// company already as asked is left alone). `paso` hears each step before it
-// is taken.
+// company already as asked is left alone). A company whose change is still
+// waiting after `espera` is stopped and named. `paso` hears each step
+// before it is taken.
 ResultadoIndice cambiarIndice(Sesion& sesion, const QStringList& companias, bool crear,
-                              const std::function<void(const QString&)>& paso);
+                              const std::function<void(const QString&)>& paso,
+                              std::chrono::milliseconds espera = kEsperaIndice);
 
 // The questions asked before making and before dropping it.
 QString preguntaCrearIndice(const QStringList& companias);
