@@ -47,11 +47,16 @@ QHBoxLayout* barraGrabarSalir(QWidget* ventana, const QString& textoSalir,
 }
 
 namespace {
+// A waiting panel's width for its whole text, margins included.
+int anchoPreferido(const QLabel* panel) {
+    return panel->fontMetrics().horizontalAdvance(panel->text()) + 48;
+}
+
 // Keeps a floating panel over the centre of its window and on top of the
 // window's other controls whenever it shows.
 class Centrado : public QObject {
 public:
-    Centrado(QWidget* ventana, QWidget* panel)
+    Centrado(QWidget* ventana, QLabel* panel)
         : QObject(panel)
         , ventana_(ventana)
         , panel_(panel) {
@@ -72,16 +77,13 @@ protected:
 
 private:
     void colocar() {
-        const int ancho = std::min(preferido(), std::max(120, ventana_->width() - 16));
+        const int ancho = std::min(anchoPreferido(panel_), std::max(120, ventana_->width() - 16));
         panel_->resize(ancho, panel_->height());
         panel_->move((ventana_->width() - ancho) / 2, (ventana_->height() - panel_->height()) / 2);
     }
-    int preferido() const {
-        return panel_->fontMetrics().horizontalAdvance(static_cast<QLabel*>(panel_)->text()) + 48;
-    }
 
     QWidget* ventana_;
-    QWidget* panel_;
+    QLabel* panel_;
 };
 } // namespace
 
@@ -117,7 +119,7 @@ void pasoEnPanel(QLabel* panel, const QString& texto) {
         panel->setText(texto);
         // As wide as its new text, its height kept; the window's filter
         // then fits it in the window and centres it.
-        panel->resize(panel->fontMetrics().horizontalAdvance(texto) + 48, panel->height());
+        panel->resize(anchoPreferido(panel), panel->height());
     }
     if (visible != panel->isHidden())
         panel->repaint();

@@ -236,21 +236,20 @@ void executeAndCommit(quintptr attachment, const QString& sql, int lockTimeout, 
     isc_tr_handle transaction = 0;
     if (api.start(status, &transaction, 1, &teb))
         throw error();
+    // Once begun, a failure rolls the transaction back before it is told.
+    const auto abandon = [&] {
+        const DbError failure = error();
+        ISC_STATUS ignored[ISC_STATUS_LENGTH] = {};
+        api.rollback(ignored, &transaction);
+        return failure;
+    };
     const QByteArray text = sql.toUtf8();
     if (api.immediate(status, &database, &transaction, 0, text.constData(), SQL_DIALECT_V6,
-                      nullptr)) {
-        const DbError failure = error();
-        ISC_STATUS ignored[ISC_STATUS_LENGTH] = {};
-        api.rollback(ignored, &transaction);
-        throw failure;
-    }
+                      nullptr))
+        throw abandon();
     committing = true;
-    if (api.commit(status, &transaction)) {
-        const DbError failure = error();
-        ISC_STATUS ignored[ISC_STATUS_LENGTH] = {};
-        api.rollback(ignored, &transaction);
-        throw failure;
-    }
+    if (api.commit(status, &transaction))
+        throw abandon();
 }
 
 namespace {

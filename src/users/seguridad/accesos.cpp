@@ -157,10 +157,8 @@ QString sentenciaIndice() {
         "(select trim(cs.rdb$character_set_name) from rdb$relation_fields rf "
         "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
         "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
-        "where rf.rdb$relation_name = 'ACCESO_USUARIO' and rf.rdb$field_name = 'ACUS_SI'), "
-        "(select count(*) from rdb$indices where rdb$relation_name = 'ACCESO_USUARIO' "
-        "and rdb$index_name = '");
-    return columnas + kIndiceConcedidos + QStringLiteral("') from rdb$database");
+        "where rf.rdb$relation_name = 'ACCESO_USUARIO' and rf.rdb$field_name = 'ACUS_SI'), ");
+    return columnas + cuentaIndiceConcedidos() + QStringLiteral(" from rdb$database");
 }
 
 QString sentenciaCompania(bool conIndice, const QString& juego) {

@@ -14,13 +14,17 @@ namespace seguridad {
 
 const QString kIndiceConcedidos = QStringLiteral("MANT_ACCESO_USUARIO_SI");
 
+QString cuentaIndiceConcedidos() {
+    return QStringLiteral("(select count(*) from rdb$indices where rdb$relation_name = "
+                          "'ACCESO_USUARIO' and rdb$index_name = '%1')")
+        .arg(kIndiceConcedidos);
+}
+
 namespace {
 
 bool existe(Connection& conexion) {
     platform::DataSet hay(QStringLiteral("CIndiceConsola"), &conexion);
-    hay.setCommandText(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = "
-                                      "'%1' and rdb$relation_name = 'ACCESO_USUARIO'")
-                           .arg(kIndiceConcedidos));
+    hay.setCommandText(QStringLiteral("select %1 from rdb$database").arg(cuentaIndiceConcedidos()));
     hay.open();
     return hay.valueAt(0, 0).toInt() > 0;
 }
@@ -104,14 +108,13 @@ QString mensajeDe(const ResultadoIndice& r, bool crear) {
     if (r.completo())
         return partes.join(QLatin1Char(' '));
     // Once a sentence has named the index, the others need not.
-    const QString que = partes.isEmpty() ? indice : donde;
+    const auto que = [&] { return partes.isEmpty() ? indice : donde; };
     if (!r.fallidas.isEmpty())
         partes << QStringLiteral("No se %1 %2: %3.")
-                      .arg(verbo, que, r.fallidas.join(QStringLiteral("; ")));
+                      .arg(verbo, que(), r.fallidas.join(QStringLiteral("; ")));
     if (!r.dudosas.isEmpty())
         partes << QStringLiteral("No se sabe si se %1 %2: %3.")
-                      .arg(verbo, partes.isEmpty() ? indice : donde,
-                           r.dudosas.join(QStringLiteral("; ")));
+                      .arg(verbo, que(), r.dudosas.join(QStringLiteral("; ")));
     partes << QStringLiteral("Pulse F11 de nuevo para terminar en las que faltan.");
     return partes.join(QLatin1Char(' '));
 }

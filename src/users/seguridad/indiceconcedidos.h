@@ -14,6 +14,8 @@ namespace seguridad {
 // the granted rows instead of the whole table. The table is the suite's,
 // so the index is made or dropped only when the administrator asks.
 extern const QString kIndiceConcedidos;
+// A subquery that counts it (1 where it is there), for a select's columns.
+QString cuentaIndiceConcedidos();
 
 struct ResultadoIndice {
     QStringList hechas;   // companies left as asked (the index there, or gone)
