@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -224,6 +225,11 @@ void Tfaccesousuario::construir() {
     cambios->addWidget(SpeedButton9);
     cambios->addWidget(SpeedButton10);
     columna->addLayout(cambios);
+    // Why a tick showed up on another node too.
+    LCompartida = comun::nombrado(new QLabel(this), "LCompartida");
+    LCompartida->setWordWrap(true);
+    LCompartida->hide();
+    columna->addWidget(LCompartida);
     // The incompatibility rules the tree as it stands breaks.
     LIncompatible = comun::nombrado(new QLabel(this), "LIncompatible");
     LIncompatible->setWordWrap(true);
@@ -319,9 +325,41 @@ void Tfaccesousuario::construirArbol() {
         }
     }
     guardados_ = usuarios::Estados(nodos_.size(), usuarios::Guardado::SinFila);
+    marcarCompartidas();
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* actual) {
         platform::guarded(this, [&] { TreeView1Change(actual); });
     });
+}
+
+// Options stored under one module and number are one right for the suite,
+// which reads the first row: their nodes are ticked together.
+void Tfaccesousuario::marcarCompartidas() {
+    QHash<QPair<QString, int>, QList<int>> porNumero;
+    for (qsizetype i = 0; i < nodos_.size(); ++i)
+        porNumero[claveDe(nodos_[i])] << int(i);
+    companeras_.resize(nodos_.size());
+    for (const QList<int>& indices : std::as_const(porNumero)) {
+        if (indices.size() < 2)
+            continue;
+        for (int i : indices) {
+            QStringList otras;
+            for (int j : indices)
+                if (j != i) {
+                    companeras_[i] << j;
+                    otras << QStringLiteral("«%1» (%2)")
+                                 .arg(nodos_[j]->text(0), nodos_[j]->parent()->text(0));
+                }
+            nodos_[i]->setToolTip(
+                0, QStringLiteral("La opción %1 de %2 es también %3: la suite las toma por una "
+                                  "sola, así que se marcan juntas.")
+                       .arg(nodos_[i]->data(0, RolNumero).toInt())
+                       .arg(nodos_[i]->data(0, RolModulo).toString(), otras.join(", ")));
+        }
+    }
+}
+
+QPair<QString, int> Tfaccesousuario::claveDe(const QTreeWidgetItem* nodo) {
+    return {nodo->data(0, RolModulo).toString(), nodo->data(0, RolNumero).toInt()};
 }
 
 void Tfaccesousuario::construirCopia() {
@@ -517,7 +555,14 @@ void Tfaccesousuario::TreeView1Change(QTreeWidgetItem* actual) {
         return;
     actual->setExpanded(true);
     if (actual->data(0, RolEsOpcion).toBool()) {
-        ponerEstado(actual, concedida(actual) ? 0 : 1);
+        const int estado = concedida(actual) ? 0 : 1;
+        ponerEstado(actual, estado);
+        const int indice = int(nodos_.indexOf(actual));
+        for (int j : companeras_.value(indice))
+            ponerEstado(nodos_[j], estado);
+        // The note of a shared number is shown while its node is current.
+        LCompartida->setText(companeras_.value(indice).isEmpty() ? QString() : actual->toolTip(0));
+        LCompartida->setVisible(!LCompartida->text().isEmpty());
         actualizarPendientes();
     }
 }
@@ -534,8 +579,11 @@ void Tfaccesousuario::SpeedButton1Click() {
     }
     // The profile first: its row is found by the values it was read with,
     // which the branch update below would change.
+    bool perfilGrabado = false;
     if (conPerfil_) {
         CUser->post();
+        for (const platform::RowChange& cambio : CUser->pendingChanges())
+            perfilGrabado = perfilGrabado || cambio.before != cambio.after;
         if (CUser->applyUpdates(0) > 0) {
             CUser->edit();
             return;
@@ -549,17 +597,35 @@ void Tfaccesousuario::SpeedButton1Click() {
                        : CAgencias->valueAt(elegida - 1, CAgencias->fieldIndex("SUCU_ID")).toInt();
     }
     QList<usuarios::Derecho> derechos;
-    for (const QTreeWidgetItem* nodo : nodos_)
+    QSet<QPair<QString, int>> cambiadas;
+    for (qsizetype i = 0; i < nodos_.size(); ++i) {
+        const QTreeWidgetItem* nodo = nodos_[i];
         derechos.append({nodo->data(0, RolModulo).toString(), nodo->data(0, RolNumero).toInt(),
                          concedida(nodo)});
+        if (guardados_[i] == usuarios::Guardado::SinFila ||
+            usuarios::concede(guardados_[i]) != concedida(nodo))
+            cambiadas.insert(claveDe(nodo));
+    }
+    // Only what the administrator changed is written: the stored rows of
+    // the other options stay as they are.
+    QSet<QPair<QString, int>> sinCambio;
+    for (const QTreeWidgetItem* nodo : nodos_)
+        if (!cambiadas.contains(claveDe(nodo)))
+            sinCambio.insert(claveDe(nodo));
     const usuarios::Escritura escrita = usuarios::grabarDerechos(
-        *conexion_, bitacora::autorDe(sesion_, compania_), usuario_, derechos, sucursal);
+        *conexion_, bitacora::autorDe(sesion_, compania_), usuario_, derechos, sucursal, sinCambio);
     if (!escrita.hecha) {
         // Nothing of the rights was written; the window stays as it was.
         if (conPerfil_)
             CUser->edit();
-        sesion_.anotarError(escrita.mensaje);
-        platform::Dialogs::instance().error(this, escrita.mensaje);
+        const QString mensaje =
+            perfilGrabado ? QStringLiteral("Se grabaron los datos del perfil de %1 en la compañía "
+                                           "%2. ")
+                                    .arg(usuario_, compania_) +
+                                escrita.mensaje
+                          : escrita.mensaje;
+        sesion_.anotarError(mensaje);
+        platform::Dialogs::instance().error(this, mensaje);
         return;
     }
     // Options sharing a number are read back from their first row.

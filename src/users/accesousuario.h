@@ -69,6 +69,7 @@ public:
     QLabel* LEfecto = nullptr;                // what the copy would do
     QLabel* LPendientes = nullptr;            // what F2 would change
     QLabel* LIncompatible = nullptr;          // the rules the tree breaks
+    QLabel* LCompartida = nullptr;            // the other nodes of a shared number
     QToolButton *SpeedButton1 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
                 *SpeedButton3 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr;
 
@@ -85,6 +86,8 @@ private:
     void construir();
     void construirPerfil();
     void construirArbol();
+    void marcarCompartidas();
+    static QPair<QString, int> claveDe(const QTreeWidgetItem* nodo);
     void construirCopia();
     void abrir();
     void abrirPerfil();
@@ -102,6 +105,7 @@ private:
     Sesion& sesion_;
     bool conPerfil_ = false;
     QList<QTreeWidgetItem*> nodos_;  // option nodes, in catalogue order
+    QList<QList<int>> companeras_;   // per node, the other nodes of its number
     QList<usuarios::Derecho> filas_; // the user's stored rows
     usuarios::Estados guardados_;    // the same per option
     QList<seguridad::Regla> reglas_; // incompatibility rules of the general database

@@ -83,7 +83,9 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
 
     bool cuentaBorrada = false;
     bool yaNoExistia = false;
-    if (nombreCuenta(codigo).valido()) {
+    // A code that is not its account's name keeps its hands off the account.
+    const bool conCuenta = cuentaNoPropia(sesion, codigo).isEmpty();
+    if (conCuenta) {
         estado(QStringLiteral("Borrando la cuenta del servidor..."));
         const RespuestaCuenta cuenta = cuentaServidor(sesion, OperacionCuenta::Borrar, codigo);
         yaNoExistia = cuenta.noExiste;
@@ -125,7 +127,12 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
         return resultado;
     }
     resultado.completo = true;
-    if (yaNoExistia)
+    if (!conCuenta)
+        resultado.mensaje = QStringLiteral("Se borraron las filas del usuario «%1» en la compañía "
+                                           "%2 y en la BD general; no se tocó ninguna cuenta del "
+                                           "servidor.")
+                                .arg(codigo, compania);
+    else if (yaNoExistia)
         resultado.mensaje = QStringLiteral("La cuenta del servidor de %1 ya no existía; se "
                                            "borraron sus filas en la compañía %2 y en la BD "
                                            "general.")

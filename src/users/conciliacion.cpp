@@ -90,6 +90,11 @@ void leerCuentas(Connection& general, Inventario& inventario) {
     inventario.cuentasLeidas = cuentas.leidas;
     inventario.sinCuentas = cuentas.motivo;
     inventario.cuentas = std::move(cuentas.nombres);
+    // Whoever reads, two accounts are known to exist: the server's
+    // administrator and the one logged in. Without a user they are a
+    // finding for every administrator alike.
+    if (!cuentas.leidas)
+        inventario.cuentas = {QStringLiteral("SYSDBA"), inventario.usuarioActual};
 }
 
 void leerGeneral(Connection& general, Inventario& inventario) {
@@ -215,6 +220,8 @@ QString textoHallazgo(Hallazgo hallazgo) {
         return QStringLiteral("No se pudo abrir la compañía");
     case Hallazgo::CodigoNoValido:
         return QStringLiteral("Código no válido para una cuenta del servidor");
+    case Hallazgo::CuentaCompartida:
+        return QStringLiteral("Códigos que comparten una cuenta del servidor");
     }
     return {};
 }
@@ -289,13 +296,37 @@ bool antes(const Fila& a, const Fila& b) {
 
 } // namespace
 
+namespace {
+
+// One row for each code of the suite that shares its account name with
+// another: the server has one account for all of them.
+void cuentasCompartidas(const Inventario& inventario, const QHash<QString, QStringList>& porCuenta,
+                        QList<Fila>& filas) {
+    for (auto it = porCuenta.cbegin(); it != porCuenta.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        for (const QString& codigo : it.value()) {
+            const UsuarioSuite* usuario = nullptr;
+            for (const UsuarioSuite& u : inventario.usuarios)
+                if (u.codigo == codigo)
+                    usuario = &u;
+            Fila fila = base(inventario, codigo, usuario);
+            fila.hallazgo = Hallazgo::CuentaCompartida;
+            fila.detalle = it.key();
+            filas.append(fila);
+        }
+    }
+}
+
+} // namespace
+
 QList<Fila> conciliar(const Inventario& inventario, bool todos) {
     QHash<QString, const UsuarioSuite*> generales;
-    QSet<QString> codigosEnMayusculas;
+    QHash<QString, QStringList> porCuenta; // account name -> codes of the suite
     for (const UsuarioSuite& u : inventario.usuarios) {
         generales.insert(u.codigo, &u);
         if (const NombreCuenta cuenta = nombreCuenta(u.codigo); cuenta.valido())
-            codigosEnMayusculas.insert(cuenta.nombre);
+            porCuenta[cuenta.nombre] << u.codigo;
     }
     QSet<QString> codigos(generales.keyBegin(), generales.keyEnd());
     for (auto it = inventario.concedidas.cbegin(); it != inventario.concedidas.cend(); ++it)
@@ -329,8 +360,9 @@ QList<Fila> conciliar(const Inventario& inventario, bool todos) {
         if (todos && usuario && filas.size() == antesDeEste)
             filas.append(datos);
     }
+    cuentasCompartidas(inventario, porCuenta, filas);
     for (const QString& cuenta : inventario.cuentas) {
-        if (codigosEnMayusculas.contains(cuenta))
+        if (porCuenta.contains(cuenta))
             continue;
         Fila fila = base(inventario, cuenta, nullptr);
         fila.cuenta = QStringLiteral("Sí");
@@ -372,12 +404,19 @@ QString queHacer(const Fila& fila) {
             .arg(fila.codigo);
     case Hallazgo::Minusculas:
         return QStringLiteral(
-                   "El código %1 tiene minúsculas: F3 de la lista de usuarios borraría su cuenta "
-                   "del servidor y dejaría sus filas, así que ya no podría entrar. No se cambia "
-                   "aquí porque los demás programas de la suite guardan el código en sus propias "
-                   "tablas. Cree el usuario %2 con sus compañías y derechos, cambie el código en "
-                   "los demás programas y después retire a %1.")
+                   "El código %1 tiene minúsculas: el servidor lo toma por la cuenta %2, así que "
+                   "la consola no crea, borra ni cambia la clave de ninguna cuenta con él. No se "
+                   "cambia aquí porque los demás programas de la suite guardan el código en sus "
+                   "propias tablas. Cree el usuario %2 con sus compañías y derechos, cambie el "
+                   "código en los demás programas y después retire a %1.")
             .arg(fila.codigo, fila.codigo.toUpper());
+    case Hallazgo::CuentaCompartida:
+        return QStringLiteral(
+                   "Los códigos de la suite que el servidor toma por la cuenta %1 entran todos "
+                   "con ella y con su clave. La consola solo hace operaciones de cuenta con el "
+                   "código %1, escrito igual que la cuenta; los demás no pueden tener cuenta "
+                   "propia. Deje uno solo: pase las compañías y derechos del otro y retírelo.")
+            .arg(fila.detalle);
     case Hallazgo::ConcedidaSinUsuario:
         return QStringLiteral("%1 tiene acceso a la compañía %2 pero no tiene su usuario en ella: "
                               "no podrá trabajar allí. F5 crea su usuario en la compañía como al "

@@ -90,7 +90,8 @@ enum class Hallazgo {
     NoConcedida,
     DerechosSinUsuario,
     CompaniaSinAbrir,
-    CodigoNoValido, // the server would keep the code as another account name
+    CodigoNoValido,   // the server would keep the code as another account name
+    CuentaCompartida, // codes of the suite that name one server account
 };
 
 // "Sin cuenta en el servidor", ...; empty for Ninguno.
@@ -108,7 +109,7 @@ struct Fila {
     QStringList concedidas, conUsuario, conDerechos; // company codes, in order
     bool filaEnCompania = false;                     // NoConcedida: the user's row is there
     bool derechosEnCompania = false; // NoConcedida, DerechosSinUsuario: rights are there
-    QString detalle;                 // CompaniaSinAbrir: the server's text
+    QString detalle; // CompaniaSinAbrir: the server's text; CuentaCompartida: the account
 };
 
 // The findings, sorted by code, kind and company; with `todos`, also a row

@@ -1,6 +1,7 @@
 #include "users/cuentas.h"
 
 #include "common/bitacora.h"
+#include "platform/data/dataset.h"
 #include "platform/data/dberror.h"
 #include "platform/secret.h"
 #include "session/sesion.h"
@@ -60,6 +61,43 @@ NombreCuenta nombreCuenta(const QString& codigo) {
 QString mensajeCodigoNoValido(const QString& codigo, const QString& motivo) {
     return QStringLiteral("El código «%1» no sirve para una cuenta del servidor: %2.")
         .arg(codigo, motivo);
+}
+
+namespace {
+
+// The other codes of the general database that share the account `cuenta`.
+QStringList gemelos(Sesion& sesion, const QString& cuenta, const QString& codigo) {
+    QStringList codigos;
+    try {
+        platform::DataSet filas(QStringLiteral("CGemelos"), &sesion.orvilex);
+        filas.setCommandText(QStringLiteral("select usua_cod from usuario where upper(usua_cod) = "
+                                            "? and usua_cod <> ? order by usua_cod"),
+                             {cuenta, codigo});
+        filas.open();
+        for (int r = 0; r < filas.rowCount(); ++r)
+            codigos << QStringLiteral("«%1»").arg(filas.textAt(r, 0));
+    } catch (const platform::DbError& error) {
+        // The refusal stands without the twin's name.
+        sesion.anotarError(error.text());
+    }
+    return codigos;
+}
+
+} // namespace
+
+QString cuentaNoPropia(Sesion& sesion, const QString& codigo) {
+    const NombreCuenta cuenta = nombreCuenta(codigo);
+    if (!cuenta.valido())
+        return mensajeCodigoNoValido(codigo, cuenta.motivo);
+    if (cuenta.nombre == codigo)
+        return {};
+    QString texto = QStringLiteral("El código «%1» no es el nombre de su cuenta del servidor: el "
+                                   "servidor lo toma por %2")
+                        .arg(codigo, cuenta.nombre);
+    const QStringList otros = gemelos(sesion, cuenta.nombre, codigo);
+    if (!otros.isEmpty())
+        texto += QStringLiteral(", la cuenta del usuario ") + otros.join(QStringLiteral(", "));
+    return texto + QLatin1Char('.');
 }
 
 bool esAdministradorServidor(const QString& codigo) {
@@ -200,13 +238,12 @@ void anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaCuen
 RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const QString& codigo,
                                const QString& clave) {
     RespuestaCuenta respuesta;
-    const NombreCuenta cuenta = nombreCuenta(codigo);
-    if (!cuenta.valido()) {
+    if (const QString ajena = cuentaNoPropia(sesion, codigo); !ajena.isEmpty()) {
         respuesta.codigoNoValido = true;
-        respuesta.mensaje = mensajeCodigoNoValido(codigo, cuenta.motivo) +
-                            QStringLiteral(" No se hizo ningún cambio en el servidor.");
+        respuesta.mensaje = ajena + QStringLiteral(" No se hizo ningún cambio en el servidor.");
         return respuesta;
     }
+    const NombreCuenta cuenta = nombreCuenta(codigo);
     respuesta.cuenta = cuenta.nombre;
     if (!ServerUsers::load()) {
         respuesta.sinCliente = true;

@@ -27,6 +27,13 @@ NombreCuenta nombreCuenta(const QString& codigo);
 // "El código «ab cd» no sirve para una cuenta del servidor: tiene espacios."
 QString mensajeCodigoNoValido(const QString& codigo, const QString& motivo);
 
+// Why the stored code `codigo` may not be given to the server's account
+// calls, or empty when it may: a code the server would keep under another
+// name, or one that is not its account's name as stored (lower-case
+// letters: the server takes it for the upper-case code, which may be
+// another user's, named then). The general database is asked for that twin.
+QString cuentaNoPropia(Sesion& sesion, const QString& codigo);
+
 // Whether a code names the server's administrator, however it is written.
 bool esAdministradorServidor(const QString& codigo);
 

@@ -4,7 +4,9 @@
 #include "common/controles.h"
 #include "common/teclas.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/dialogs.h"
 #include "users/controles.h"
+#include "users/cuentas.h"
 #include "users/registro.h"
 
 #include <QCheckBox>
@@ -62,4 +64,24 @@ void FormularioUsuario::terminar(const QString& textoSalir) {
 void FormularioUsuario::closeEvent(QCloseEvent* event) {
     CUsuario->close();
     QDialog::closeEvent(event);
+}
+
+bool FormularioUsuario::codigoAceptado(const QString& anterior) {
+    const QString tecleado = CUsuario->text(QStringLiteral("USUA_COD"));
+    if (!anterior.isEmpty() && tecleado == anterior)
+        return true;
+    // Codes name the server account too: one the server would keep under
+    // another name would reach another user's account.
+    const QString codigo = tecleado.trimmed().toUpper();
+    const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo);
+    if (!codigo.isEmpty() && !cuenta.valido()) {
+        platform::Dialogs::instance().notice(
+            this, usuarios::mensajeCodigoNoValido(codigo, cuenta.motivo) +
+                      QStringLiteral(" Escriba otro código."));
+        DBEdit1->setFocus();
+        return false;
+    }
+    if (codigo != tecleado)
+        CUsuario->setValue(QStringLiteral("USUA_COD"), codigo);
+    return true;
 }

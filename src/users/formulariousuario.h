@@ -36,6 +36,11 @@ protected:
     // and installs the keys.
     void terminar(const QString& textoSalir);
     void closeEvent(QCloseEvent* event) override;
+    // Puts the typed code under the rule of every new code: without outer
+    // blanks, in upper case, and one the server keeps as its account's
+    // name. A code equal to `anterior` (the stored one) is left as it is.
+    // False, said and with the focus on the code, when it is refused.
+    bool codigoAceptado(const QString& anterior = {});
 
     Sesion& sesion_;
     QFormLayout* campos = nullptr; // code and name; the dialogs add theirs

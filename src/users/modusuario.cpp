@@ -67,6 +67,9 @@ void Tfmodusuario::SpeedButton1Click() {
         close();
         return;
     }
+    // A changed code follows the new-user dialog's rule.
+    if (!codigoAceptado(codigo_))
+        return;
     // A row the database refused has been reported: the dialog stays open
     // with what was typed, for F2 again.
     if (Clave->text().isEmpty() || Confirma->text().isEmpty()) {
@@ -82,11 +85,10 @@ void Tfmodusuario::SpeedButton1Click() {
     }
     // The password is that of the account the row had when the dialog
     // opened, whatever the code box says now.
-    if (const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo_); !cuenta.valido()) {
-        dialogos.notice(this, usuarios::mensajeCodigoNoValido(codigo_, cuenta.motivo) +
-                                  QStringLiteral(" No se cambió la clave: borre la nueva clave "
-                                                 "para grabar solo el nombre y la marca de "
-                                                 "administrador."));
+    if (const QString ajena = usuarios::cuentaNoPropia(sesion_, codigo_); !ajena.isEmpty()) {
+        dialogos.notice(this, ajena + QStringLiteral(" No se cambió la clave: borre la nueva clave "
+                                                     "para grabar solo el nombre y la marca de "
+                                                     "administrador."));
         return;
     }
     comun::mostrarPanel(Panel3, true);

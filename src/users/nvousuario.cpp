@@ -43,21 +43,8 @@ void Tfnvousuario::SpeedButton1Click() {
     comun::mostrarPanel(Panel3, true);
     auto ocultar = qScopeGuard([this] { comun::mostrarPanel(Panel3, false); });
     if (CUsuario->state() != platform::DataSet::State::Browse) {
-        // Codes are kept in upper case and without outer blanks: they name
-        // the server account too, and one the server would keep under
-        // another name is refused here.
-        const QString tecleado = CUsuario->text(QStringLiteral("USUA_COD"));
-        const QString codigo = tecleado.trimmed().toUpper();
-        const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo);
-        if (!codigo.isEmpty() && !cuenta.valido()) {
-            platform::Dialogs::instance().notice(
-                this, usuarios::mensajeCodigoNoValido(codigo, cuenta.motivo) +
-                          QStringLiteral(" Escriba otro código."));
-            DBEdit1->setFocus();
+        if (!codigoAceptado())
             return;
-        }
-        if (codigo != tecleado)
-            CUsuario->setValue(QStringLiteral("USUA_COD"), codigo);
         // A missing code is refused by the post and the dialog stays open.
         CUsuario->post();
     }

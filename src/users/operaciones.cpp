@@ -178,6 +178,36 @@ void reescribirDerechos(QSqlDatabase& db, const QString& usuario,
     reemplazarDerechos(db, usuario, derechos);
 }
 
+// `derechos` with the entries of each option of `sinCambio` holding what
+// its stored rows hold, row for row, where they are as many and each says
+// "S" or "N": rewriting them then changes nothing.
+QList<Derecho> conservando(const QList<registro::DerechoGuardado>& filas, QList<Derecho> derechos,
+                           const QSet<QPair<QString, int>>& sinCambio) {
+    if (sinCambio.isEmpty())
+        return derechos;
+    QHash<QPair<QString, int>, QList<bool>> guardadas;
+    QSet<QPair<QString, int>> dudosas;
+    for (const registro::DerechoGuardado& f : filas) {
+        const QPair<QString, int> clave{f.modulo, f.opcion};
+        const QString si = f.si.isNull() ? QString() : f.si.toString().trimmed();
+        if (si != QLatin1String("S") && si != QLatin1String("N"))
+            dudosas.insert(clave);
+        guardadas[clave] << (si == QLatin1String("S"));
+    }
+    QHash<QPair<QString, int>, QList<int>> entradas;
+    for (qsizetype i = 0; i < derechos.size(); ++i)
+        entradas[{derechos[i].modulo, derechos[i].opcion}] << int(i);
+    for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+        const QList<bool> guardada = guardadas.value(it.key());
+        if (!sinCambio.contains(it.key()) || dudosas.contains(it.key()) ||
+            guardada.size() != it->size())
+            continue;
+        for (qsizetype k = 0; k < it->size(); ++k)
+            derechos[(*it)[k]].concedido = guardada[k];
+    }
+    return derechos;
+}
+
 } // namespace
 
 void enUnaTransaccion(Connection& conexion, const QString& siFalla,
@@ -238,7 +268,8 @@ Escritura escribir(Connection& conexion, const QString& siFalla,
 } // namespace
 
 Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, const QString& usuario,
-                         const QList<Derecho>& derechos, std::optional<int> sucursal) {
+                         const QList<Derecho>& nuevos, std::optional<int> sucursal,
+                         const QSet<QPair<QString, int>>& sinCambio) {
     const QString siFalla =
         QStringLiteral("No se grabaron los accesos del usuario %1; se conservan los que tenía "
                        "guardados. ")
@@ -255,12 +286,15 @@ Escritura grabarDerechos(Connection& compania, const bitacora::Autor& autor, con
             correr(consulta, QStringLiteral("update usuario set sucu_id = ? where user_cod = ?"),
                    {*sucursal, usuario});
         }
-        if (!anotar) {
-            reemplazarDerechos(db, usuario, derechos);
+        if (!anotar && sinCambio.isEmpty()) {
+            reemplazarDerechos(db, usuario, nuevos);
             return;
         }
         const QList<registro::DerechoGuardado> filas = registro::derechosGuardados(db, usuario);
+        const QList<Derecho> derechos = conservando(filas, nuevos, sinCambio);
         reescribirDerechos(db, usuario, filas, derechos);
+        if (!anotar)
+            return;
         if (const auto cambio = registro::entradaDerechos(usuario, QStringLiteral("grabados"),
                                                           registro::comoDerechos(filas), derechos))
             entradas << *cambio;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -71,10 +72,13 @@ struct Escritura {
 // branch, in ONE transaction with their row of the change log (the options
 // granted and revoked, the branch before and after), written as `autor`:
 // when it fails nothing changes, and the message says that the stored
-// rights were kept.
+// rights were kept. The options of `sinCambio` (module and number) that
+// have as many stored rows as entries keep those rows as they are: a save
+// writes only what the administrator changed.
 Escritura grabarDerechos(platform::Connection& compania, const bitacora::Autor& autor,
                          const QString& usuario, const QList<Derecho>& derechos,
-                         std::optional<int> sucursal = std::nullopt);
+                         std::optional<int> sucursal = std::nullopt,
+                         const QSet<QPair<QString, int>>& sinCambio = {});
 
 // Replaces the destination's rights with the stored rights of `origen`, in
 // ONE transaction with its row of the change log.

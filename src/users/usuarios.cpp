@@ -125,7 +125,8 @@ void Tfusuarios::closeEvent(QCloseEvent* event) {
 }
 
 QString Tfusuarios::codigoActual() const {
-    return CUsuarios->text(QStringLiteral("USUA_COD")).toUpper();
+    // Exactly as stored: "ab" is not "AB", whose rows and account are another user's.
+    return CUsuarios->text(QStringLiteral("USUA_COD"));
 }
 
 void Tfusuarios::mostrarEstado(bool visible) {
@@ -165,16 +166,16 @@ void Tfusuarios::SpeedButton5Click() {
         return;
     }
     const QString nombre = CUsuarios->text(QStringLiteral("USUA_NOMBRE"));
-    const usuarios::NombreCuenta cuenta = usuarios::nombreCuenta(codigo);
-    // A code that cannot name an account is never sent to the server: the
-    // account the server would find is somebody else's.
+    // A code that is not its account's name is never sent to the server:
+    // the account the server would find is somebody else's, or nobody's.
+    const QString ajena = usuarios::cuentaNoPropia(sesion_, codigo);
     const QString pregunta =
-        cuenta.valido()
+        ajena.isEmpty()
             ? QStringLiteral("Esta seguro de borrar el usuario ") + nombre + QStringLiteral("?.")
-            : usuarios::mensajeCodigoNoValido(codigo, cuenta.motivo) +
-                  QStringLiteral(" No se tocará ninguna cuenta del servidor.\n¿Borrar el usuario "
-                                 "%1 de la BD general y de la compañía de trabajo?")
-                      .arg(nombre);
+            : ajena + QStringLiteral(" No se tocará ninguna cuenta del servidor.\n¿Borrar solo "
+                                     "las filas del usuario «%1» (%2) en la BD general y en la "
+                                     "compañía de trabajo %3?")
+                          .arg(codigo, nombre, sesion_.compania_actual);
     if (!dialogos.confirm(this, pregunta))
         return;
     mostrarEstado(true);

@@ -159,7 +159,8 @@ private slots:
     }
 
     // Selecting an option flips it; the ticks are stored and read back. Two
-    // nodes sharing a number are stored twice and read from the first row.
+    // nodes sharing a number are one right: ticking one ticks both, and
+    // both rows are stored with it.
     void marcasSobrevivenGrabarYReabrir() {
         usuario("TDER2", {"001"});
         {
@@ -176,17 +177,51 @@ private slots:
             QTest::keyClick(w.get(), Qt::Key_F2);
         }
         const QStringList filas = guardados("001", "TDER2");
-        QCOMPARE(filas.filter("|S"), QStringList({"BANCOS|40|S", "C. X PAGAR|11|S",
-                                                  "FACTURACION|20|S", "NOMINA|90|S"}));
-        QVERIFY(filas.contains("NOMINA|90|N"));
+        QCOMPARE(filas.filter("|S"),
+                 QStringList({"BANCOS|40|S", "C. X PAGAR|11|S", "FACTURACION|20|S", "NOMINA|90|S",
+                              "NOMINA|90|S"}));
         auto w = abrir("TDER2", "001");
         QCOMPARE(estado(*w, "FACTURACION", "Facturas", "Registrar"), 1);
         QCOMPARE(estado(*w, "BANCOS", "Devolución cheques", "Registrar"), 1);
         QCOMPARE(estado(*w, "C. X PAGAR", "Cargos", "Buscar"), 1);
         QCOMPARE(estado(*w, "FACTURACION", "Facturas", "Buscar"), 0);
-        // Both NOMINA 90 nodes show the first stored row ("Nivel de formación").
-        QCOMPARE(estado(*w, "NOMINA", "Dotaciones", "Registrar"), 0);
-        QCOMPARE(estados(*w).count(1), 3);
+        QCOMPARE(estado(*w, "NOMINA", "Dotaciones", "Registrar"), 1);
+        QCOMPARE(estado(*w, "NOMINA", "Mantenimiento", "Nivel de formación"), 1);
+        QCOMPARE(estados(*w).count(1), 5);
+    }
+
+    // Rows of one number that disagree (left by an older save): both nodes
+    // show the first row, which the suite reads; a save without a change
+    // keeps both rows; a tick on either node ticks both, says why, and
+    // stores both granted.
+    void opcionesQueCompartenNumero() {
+        usuario("TCOMPAR", {"001"});
+        derechos("001", "TCOMPAR", {"NOMINA|90|N", "NOMINA|90|S", "CAJA|0|S"});
+        const QStringList antes = guardados("001", "TCOMPAR");
+        {
+            auto w = abrir("TCOMPAR", "001");
+            QCOMPARE(estado(*w, "NOMINA", "Dotaciones", "Registrar"), 0);
+            QCOMPARE(estado(*w, "NOMINA", "Mantenimiento", "Nivel de formación"), 0);
+            QTest::keyClick(w.get(), Qt::Key_F2);
+            QCOMPARE(FakeDialogs::actual().textos(), QStringList());
+        }
+        const QStringList despues = guardados("001", "TCOMPAR");
+        QCOMPARE(despues.size(), 727);
+        QVERIFY(despues.contains("NOMINA|90|S"));
+        QCOMPARE(despues.filter(QRegularExpression("^NOMINA\\|90\\|")).size(), 2);
+        QCOMPARE(despues.filter("|S"), antes.filter("|S"));
+
+        auto w = abrir("TCOMPAR", "001");
+        voltear(*w, "NOMINA", "Dotaciones", "Registrar");
+        QCOMPARE(estado(*w, "NOMINA", "Mantenimiento", "Nivel de formación"), 1);
+        QVERIFY(w->LCompartida->isVisibleTo(w.get()));
+        QCOMPARE(w->LCompartida->text(),
+                 "La opción 90 de NOMINA es también «Nivel de formación» (Mantenimiento): la "
+                 "suite las toma por una sola, así que se marcan juntas.");
+        QCOMPARE(w->LPendientes->text(), "Cambios sin grabar: 2 por conceder, 0 por quitar");
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QCOMPARE(guardados("001", "TCOMPAR").filter(QRegularExpression("^NOMINA\\|90\\|")),
+                 QStringList({"NOMINA|90|S", "NOMINA|90|S"}));
     }
 
     void flechasVoltean() {
@@ -342,12 +377,20 @@ private slots:
                    "or acus_si = 'S'); commit;");
         const QStringList antes = guardados("001", "TFALLA");
         auto w = abrir("TFALLA", "001");
+        // The profile is written before the rights: the message says so.
+        auto* cargo = w->findChild<QLineEdit*>("USER_CARGO");
+        apoyo::teclear(cargo, "Cajero");
         w->TreeView1->setCurrentItem(nodo(*w, "PRODUCCION", "Informes", "Programación"));
         QTest::keyClick(w.get(), Qt::Key_F2);
         QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
-        QVERIFY(FakeDialogs::actual().textos()[0].contains(
-            "No se grabaron los accesos del usuario TFALLA; se conservan los que tenía "
-            "guardados."));
+        QVERIFY2(FakeDialogs::actual().textos()[0].startsWith(
+                     "Se grabaron los datos del perfil de TFALLA en la compañía 001. No se "
+                     "grabaron los accesos del usuario TFALLA; se conservan los que tenía "
+                     "guardados."),
+                 qPrintable(FakeDialogs::actual().textos()[0]));
+        QCOMPARE(apoyo::valor(ubicacion, "001/contabil.fdb",
+                              "select user_cargo from usuario where user_cod = 'TFALLA'"),
+                 "Cajero");
         QVERIFY(w->isVisible());
         QCOMPARE(guardados("001", "TFALLA"), antes);
         QCOMPARE(estado(*w, "PRODUCCION", "Informes", "Programación"), 0);

@@ -470,6 +470,34 @@ private slots:
             QCOMPARE(foto(ubicacion), antes);
         });
     }
+
+    // The server's administrator has an account whoever reads: without a
+    // user of the suite it is listed for an administrator of the suite who
+    // is not the server's too.
+    void sysdbaSinUsuarioParaCualquiera() {
+        const QString otra = ServidorPrueba::instancia().crearDatos(true);
+        apoyo::sql(otra, "general.fdb",
+                   "insert into compania (comp_cod, com_nombre) values ('001', 'Uno');"
+                   "insert into usuario values ('CSOLOADM', 'Administra', 'S');"
+                   "insert into compania_usuario values ('001', 'CSOLOADM'); commit;");
+        apoyo::sql(otra, "001/contabil.fdb",
+                   "insert into usuario (user_cod) values ('CSOLOADM'); commit;");
+        apoyo::crearCuenta(otra, "CSOLOADM", "csoloadm");
+        // Sessions name their connections alike: the administrator's waits.
+        p.reset();
+        auto volver = qScopeGuard([&] {
+            apoyo::borrarCuenta(otra, "CSOLOADM");
+            p = apoyo::sesionAdministrador(ubicacion);
+        });
+        QTemporaryDir carpeta;
+        Sesion otro;
+        iniciarSesion(otro, otra, "CSOLOADM", "csoloadm", "001", carpeta.path());
+        QStringList filas;
+        for (const Fila& f :
+             usuarios::conciliar(usuarios::leerInventario(otro, [](const QString&) {}), false))
+            filas << clave(f.codigo, f.hallazgo, f.compania);
+        QCOMPARE(filas, QStringList{clave("SYSDBA", Hallazgo::CuentaSinUsuario)});
+    }
 };
 
 // What an action did when answered yes: its question, its outcome list,

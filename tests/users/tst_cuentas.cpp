@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(cuenta.motivo, motivo);
     }
 
-    // F3 on "qab cd" touches no account: only its rows go, after a question
-    // that says so.
+    // F3 on "qab cd" touches no account: only its own rows go, after a
+    // question that says so, and what was done is said.
     void borrarNoTocaOtraCuenta() {
         usuario("qab cd");
         Tfusuarios lista(*p, nullptr);
@@ -113,17 +113,120 @@ private slots:
         FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&lista, Qt::Key_F3);
         QCOMPARE(FakeDialogs::actual().textos(),
-                 QStringList("El código «QAB CD» no sirve para una cuenta del servidor: tiene "
-                             "espacios. No se tocará ninguna cuenta del servidor.\n¿Borrar el "
-                             "usuario Usuario qab cd de la BD general y de la compañía de "
-                             "trabajo?"));
+                 QStringList({"El código «qab cd» no sirve para una cuenta del servidor: tiene "
+                              "espacios. No se tocará ninguna cuenta del servidor.\n¿Borrar solo "
+                              "las filas del usuario «qab cd» (Usuario qab cd) en la BD general y "
+                              "en la compañía de trabajo 001?",
+                              "Se borraron las filas del usuario «qab cd» en la compañía 001 y en "
+                              "la BD general; no se tocó ninguna cuenta del servidor."}));
         victimaIntacta();
-        // Its rows are matched in upper case, as every deletion does.
         QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
                                "select count(*) from usuario where usua_cod = 'qab cd'"),
-                 1);
+                 0);
+    }
+
+    // A lower-case twin of a user with an account: F3 removes only the
+    // twin's own rows, F4 changes no password, both naming the two codes;
+    // the reconciliation lists the pair as sharing one account.
+    void gemeloEnMinusculas() {
+        usuario("qab");
         apoyo::sql(ubicacion, "general.fdb",
-                   "delete from usuario where usua_cod = 'qab cd'; commit;");
+                   "update or insert into compania (comp_cod, com_nombre) values ('001', 'Uno') "
+                   "matching (comp_cod); commit;");
+        for (const char* codigo : {"QAB", "qab"}) {
+            apoyo::sql(ubicacion, "general.fdb",
+                       QStringLiteral("insert into compania_usuario values ('001', '%1'); commit;")
+                           .arg(codigo));
+            apoyo::sql(ubicacion, "001/contabil.fdb",
+                       QStringLiteral("insert into usuario (user_cod) values ('%1');"
+                                      "insert into acceso_usuario values ('%1', 'CAJA', 0, 'S');"
+                                      "commit;")
+                           .arg(codigo));
+        }
+        const QString ajena = "El código «qab» no es el nombre de su cuenta del servidor: el "
+                              "servidor lo toma por QAB, la cuenta del usuario «QAB».";
+
+        const usuarios::Inventario inventario = usuarios::leerInventario(*p, [](const QString&) {});
+        QStringList compartidas;
+        for (const usuarios::Fila& f : usuarios::conciliar(inventario, false))
+            if (f.hallazgo == usuarios::Hallazgo::CuentaCompartida) {
+                compartidas << f.codigo;
+                QVERIFY(usuarios::queHacer(f).contains("la cuenta QAB"));
+            }
+        QCOMPARE(compartidas, (QStringList{"QAB", "qab"}));
+
+        {
+            Tfmodusuario w(*p, nullptr, "qab");
+            w.show();
+            apoyo::teclear(w.Clave, "hack12");
+            apoyo::teclear(w.Confirma, "hack12");
+            QTest::keyClick(&w, Qt::Key_F2);
+            QCOMPARE(FakeDialogs::actual().textos(),
+                     QStringList(ajena + " No se cambió la clave: borre la nueva clave para "
+                                         "grabar solo el nombre y la marca de administrador."));
+            victimaIntacta();
+        }
+        FakeDialogs::actual().limpiar();
+        Tfusuarios lista(*p, nullptr);
+        QVERIFY(lista.CUsuarios->locate({"USUA_COD"}, {"qab"}));
+        FakeDialogs::actual().respuestas.enqueue(true);
+        QTest::keyClick(&lista, Qt::Key_F3);
+        QCOMPARE(FakeDialogs::actual().textos().value(0),
+                 ajena + " No se tocará ninguna cuenta del servidor.\n¿Borrar solo las filas del "
+                         "usuario «qab» (Usuario qab) en la BD general y en la compañía de "
+                         "trabajo 001?");
+        victimaIntacta();
+        const auto filas = [&](const QString& codigo) {
+            return apoyo::cuenta(
+                       ubicacion, "general.fdb",
+                       QStringLiteral("select (select count(*) from usuario where usua_cod = "
+                                      "'%1') + (select count(*) from compania_usuario where "
+                                      "usua_cod = '%1') from rdb$database")
+                           .arg(codigo)) +
+                   apoyo::cuenta(
+                       ubicacion, "001/contabil.fdb",
+                       QStringLiteral("select (select count(*) from usuario where user_cod = "
+                                      "'%1') + (select count(*) from acceso_usuario where "
+                                      "user_cod = '%1') from rdb$database")
+                           .arg(codigo));
+        };
+        QCOMPARE(filas("qab"), 0);
+        QCOMPARE(filas("QAB"), 4);
+        apoyo::sql(ubicacion, "general.fdb",
+                   "delete from compania_usuario where usua_cod = 'QAB'; commit;");
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "delete from acceso_usuario where user_cod = 'QAB';"
+                   "delete from usuario where user_cod = 'QAB'; commit;");
+    }
+
+    // A changed code follows the new-user rule: trimmed, in upper case,
+    // refused with a blank; one that takes another's code is refused by
+    // the database and nothing is stored under it.
+    void cambiarCodigoSigueLaRegla() {
+        usuario("EM OJ");
+        usuario("PEPE");
+        const auto cambiar = [&](const QString& nuevo) {
+            Tfmodusuario w(*p, nullptr, "EM OJ");
+            w.show();
+            w.DBEdit1->selectAll();
+            apoyo::teclear(w.DBEdit1, nuevo);
+            QTest::keyClick(&w, Qt::Key_F2);
+            return w.isVisible();
+        };
+        QVERIFY(cambiar("pe pe"));
+        QCOMPARE(FakeDialogs::actual().textos().value(0),
+                 "El código «PE PE» no sirve para una cuenta del servidor: tiene espacios. "
+                 "Escriba otro código.");
+        QVERIFY(cambiar("pepe"));
+        QCOMPARE(apoyo::cuenta(ubicacion, "general.fdb",
+                               "select count(*) from usuario where usua_cod in ('pepe', 'EM OJ')"),
+                 1);
+        QVERIFY(!cambiar(" juan "));
+        QCOMPARE(apoyo::valor(ubicacion, "general.fdb",
+                              "select usua_cod from usuario where usua_nombre = 'Usuario EM OJ'"),
+                 "JUAN");
+        apoyo::sql(ubicacion, "general.fdb",
+                   "delete from usuario where usua_cod in ('JUAN', 'PEPE'); commit;");
     }
 
     // F4 on "QAB CD" with a new password: refused, the dialog stays open,

@@ -149,6 +149,17 @@ private slots:
         QVERIFY(buscar(lista, "Administradores: 2 del servidor y 2 de la suite"));
     }
 
+    // The reconciliation's count is that of its breakdown and of its list,
+    // a company that could not be opened included.
+    void cuentaDeLaConciliacion() {
+        DatosRevision d = datos();
+        d.inventario.companias = {{"009", "Nueve", "I/O error", {}, {}}};
+        const QList<Hallazgo> lista = hallazgos(d);
+        QVERIFY(buscar(lista, "Conciliación de usuarios y cuentas: 4 hallazgos"));
+        const int filas = int(usuarios::conciliar(d.inventario, false).size());
+        QCOMPARE(filas, 4);
+    }
+
     void administradoresDeAmbos() {
         QStringList filas;
         for (const Administrador& a : administradores(datos()))

@@ -68,18 +68,22 @@ private slots:
     }
 
     // Each account gets its code, as stored, as password; a second pass
-    // is refused once per user.
+    // is refused once per user. A lower-case code is not its account's
+    // name: no account is made for it, and it is said.
     void creaCuentasYDespuesDiceQueExisten() {
+        const QString minusculas =
+            "El código «talt2» no es el nombre de su cuenta del servidor: el servidor lo toma "
+            "por TALT2. No se hizo ningún cambio en el servidor.";
         Tfusuarios lista(*p, nullptr);
         QTest::keyClick(&lista, Qt::Key_F2, Qt::AltModifier);
-        QCOMPARE(FakeDialogs::actual().textos(), QStringList());
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList({minusculas}));
         QVERIFY(apoyo::entra(ubicacion, "TALTA", "TALTA"));
-        QVERIFY(apoyo::entra(ubicacion, "talt2", "talt2"));
-        QVERIFY(!apoyo::entra(ubicacion, "talt2", "TALT2"));
+        QVERIFY(!apoyo::cuentaExiste(ubicacion, "TALT2"));
         QVERIFY(lista.CUsuarios->eof());
 
+        FakeDialogs::actual().limpiar();
         QTest::keyClick(&lista, Qt::Key_F2, Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(FakeDialogs::actual().textos(), QStringList({kYaExiste, kYaExiste}));
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList({kYaExiste, minusculas}));
     }
 };
 

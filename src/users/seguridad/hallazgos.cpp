@@ -282,9 +282,11 @@ void conciliacion(const DatosRevision& d, QList<Hallazgo>& lista) {
     // A company that cannot be opened is already listed as a database not read.
     if (filas.size() == sinAbrir)
         return;
+    // The count is the list's, companies not opened included, as the
+    // breakdown below and the reconciliation's window count them.
     lista << hallazgo(Severidad::Baja, Comprobacion::Conciliacion,
                       QStringLiteral("Conciliación de usuarios y cuentas: ") +
-                          contar(filas.size() - sinAbrir, "hallazgo", "hallazgos"),
+                          contar(filas.size(), "hallazgo", "hallazgos"),
                       usuarios::resumen(filas) +
                           QStringLiteral(". Una cuenta sin usuario puede seguir entrando al "
                                          "servidor; un usuario sin cuenta, o con filas donde no "
