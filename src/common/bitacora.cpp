@@ -221,6 +221,14 @@ std::optional<Comienzo> tomarCabeza(QSqlQuery& consulta) {
         if (consulta.next())
             return Comienzo{{true, consulta.value(0).toLongLong(), consulta.value(1).toString()},
                             consulta.value(2).toString()};
+        // The lock is taken as the row is fetched: a fetch that failed (the
+        // row changed by another writer since this transaction began) is no
+        // missing head row.
+        if (consulta.lastError().isValid()) {
+            const QString texto = platform::errorText(consulta.lastError());
+            throw DbError(perdida(texto) ? DbError::Kind::Conflict : DbError::Kind::Statement,
+                          texto);
+        }
         if (!platform::execWith(consulta,
                                 QStringLiteral("insert into mant_bitacora_cabeza (unica, "
                                                "ultimo_id, hash) values (1, 0, '')"),
@@ -283,6 +291,18 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
 void anotarAparte(platform::Connection& conexion, const Autor& autor,
                   const QList<Entrada>& entradas) {
     platform::inTransaction(conexion, [&](QSqlDatabase& db) { anotar(db, autor, entradas); });
+}
+
+void probarAparte(platform::Connection& conexion, const Autor& autor) {
+    // Thrown past the row written to roll the transaction back.
+    struct Ensayado {};
+    try {
+        platform::inTransaction(conexion, [&](QSqlDatabase& db) {
+            anotar(db, autor, {{QStringLiteral("Prueba"), {}, {}, {}, {}, {}}});
+            throw Ensayado{};
+        });
+    } catch (const Ensayado&) {
+    }
 }
 
 void anotarAlAplicar(platform::DataSet& datos, const Autor& autor, Describir describir) {

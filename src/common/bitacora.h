@@ -93,6 +93,11 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
 void anotarAparte(platform::Connection& conexion, const Autor& autor,
                   const QList<Entrada>& entradas);
 
+// Tries what anotarAparte() would write and rolls it back: throws the
+// DbError a real write would meet (no permission, the server gone), so
+// that a change no transaction covers is not made when its row cannot be.
+void probarAparte(platform::Connection& conexion, const Autor& autor);
+
 // The rows a data set's changes make, for anotarAlAplicar().
 using Describir = std::function<QList<Entrada>(const platform::DataSet& datos,
                                                const QList<platform::RowChange>& cambios)>;

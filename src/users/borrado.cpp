@@ -56,6 +56,11 @@ QString hecho(bool cuentaBorrada, bool companiaBorrada, const QString& compania)
     return {};
 }
 
+// The missing row of the log, before what else is said.
+QString conBitacora(const QString& sinBitacora) {
+    return sinBitacora.isEmpty() ? QString() : sinBitacora + QLatin1Char(' ');
+}
+
 QString mayuscula(QString texto) {
     if (!texto.isEmpty())
         texto[0] = texto[0].toUpper();
@@ -83,15 +88,17 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
 
     bool cuentaBorrada = false;
     bool yaNoExistia = false;
+    QString sinBitacora; // the account went, its row of the log did not
     // A code that is not its account's name keeps its hands off the account.
     const bool conCuenta = cuentaNoPropia(sesion, codigo).isEmpty();
     if (conCuenta) {
         estado(QStringLiteral("Borrando la cuenta del servidor..."));
         const RespuestaCuenta cuenta = cuentaServidor(sesion, OperacionCuenta::Borrar, codigo);
         yaNoExistia = cuenta.noExiste;
+        sinBitacora = cuenta.sinBitacora;
         if (!cuenta.hecha && !cuenta.noExiste) {
             // Only a user gone from the server loses its rows.
-            resultado.error = cuenta.sinCliente || cuenta.sinConexion;
+            resultado.error = cuenta.sinCliente || cuenta.sinConexion || cuenta.detenida;
             resultado.mensaje = cuenta.mensaje;
             return resultado;
         }
@@ -119,7 +126,7 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
                       .arg(compania);
         resultado.error = true;
         resultado.mensaje =
-            titulo +
+            conBitacora(sinBitacora) + titulo +
             (antes.isEmpty() ? mayuscula(falta) : antes + QStringLiteral(", pero ") + falta) +
             QStringLiteral(": ") + motivo(error) +
             QStringLiteral(". El usuario sigue en la lista: pulse F3 otra vez "
@@ -137,6 +144,10 @@ ResultadoBorrado borrarUsuario(Sesion& sesion, const QString& codigo,
                                            "borraron sus filas en la compañía %2 y en la BD "
                                            "general.")
                                 .arg(codigo, compania);
+    if (!sinBitacora.isEmpty()) {
+        resultado.error = true;
+        resultado.mensaje = conBitacora(sinBitacora) + resultado.mensaje;
+    }
     return resultado;
 }
 

@@ -480,6 +480,8 @@ QList<Resultado> crearCuentas(Sesion& sesion, const QStringList& codigos) {
         r.hecho = respuesta.hecha;
         if (respuesta.hecha) {
             r.texto = QStringLiteral("Cuenta %1 creada").arg(respuesta.cuenta);
+            if (!respuesta.sinBitacora.isEmpty())
+                r.texto += QStringLiteral(". ") + respuesta.sinBitacora;
             r.clave = clave;
         } else {
             r.texto = QStringLiteral("No se creó: ") + respuesta.mensaje;
@@ -548,6 +550,8 @@ QList<Resultado> borrarCuentas(Sesion& sesion, const QStringList& cuentas) {
             r.hecho = respuesta.hecha;
             r.texto = respuesta.hecha ? QStringLiteral("Cuenta borrada del servidor")
                                       : QStringLiteral("No se borró: ") + respuesta.mensaje;
+            if (!respuesta.sinBitacora.isEmpty())
+                r.texto += QStringLiteral(". ") + respuesta.sinBitacora;
         }
         resultados.append(r);
     }

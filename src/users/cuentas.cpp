@@ -5,6 +5,7 @@
 #include "platform/data/dberror.h"
 #include "platform/secret.h"
 #include "session/sesion.h"
+#include "users/operaciones.h"
 #include "users/registro.h"
 
 #include <QMap>
@@ -183,14 +184,18 @@ bool sinConexion(const ServerUsers::Result& resultado) {
     return false;
 }
 
+QString textoSinConexion() {
+    return QStringLiteral("No se pudo hablar con el servidor para cambiar la cuenta (se reinició "
+                          "o se cortó la red). Vuelva a intentarlo.");
+}
+
 } // namespace
 
 QString mensajeCuenta(OperacionCuenta operacion, const ServerUsers::Result& resultado) {
     if (!resultado.failed)
         return QString();
     if (sinConexion(resultado))
-        return QStringLiteral("No se pudo hablar con el servidor para cambiar la cuenta (se "
-                              "reinició o se cortó la red). Vuelva a intentarlo.");
+        return textoSinConexion();
     long codigo = resultado.code;
     // Firebird 3 tells a duplicate account as a failed addition caused by
     // a unique-key violation of its user list.
@@ -217,11 +222,23 @@ QString mensajeSinCliente() {
 
 namespace {
 
-// The server's answer in the change log of the general database.
-void anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaCuenta& respuesta) {
-    const QString que = operacion == OperacionCuenta::Crear    ? QStringLiteral("crear")
-                        : operacion == OperacionCuenta::Borrar ? QStringLiteral("borrar")
-                                                               : QStringLiteral("cambiar la clave");
+QString textoOperacion(OperacionCuenta operacion) {
+    return operacion == OperacionCuenta::Crear    ? QStringLiteral("crear")
+           : operacion == OperacionCuenta::Borrar ? QStringLiteral("borrar")
+                                                  : QStringLiteral("cambiar la clave");
+}
+
+// "crear la cuenta X", "cambiar la clave de la cuenta X".
+QString queSePide(OperacionCuenta operacion, const QString& cuenta) {
+    return operacion == OperacionCuenta::CambiarClave
+               ? QStringLiteral("cambiar la clave de la cuenta %1").arg(cuenta)
+               : QStringLiteral("%1 la cuenta %2").arg(textoOperacion(operacion), cuenta);
+}
+
+// The server's answer in the change log of the general database; what
+// stopped it, or empty.
+QString anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaCuenta& respuesta) {
+    const QString que = textoOperacion(operacion);
     const QString resultado = respuesta.hecha ? QStringLiteral("hecho")
                                               : QStringLiteral("rechazado: ") + respuesta.mensaje;
     try {
@@ -230,7 +247,9 @@ void anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaCuen
     } catch (const platform::DbError& error) {
         sesion.anotarError(QStringLiteral("No se anotó en la bitácora la cuenta %1 (%2: %3): %4")
                                .arg(respuesta.cuenta, que, resultado, error.text()));
+        return motivo(error);
     }
+    return {};
 }
 
 } // namespace
@@ -250,6 +269,24 @@ RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const 
         respuesta.mensaje = mensajeSinCliente();
         return respuesta;
     }
+    // The server keeps no transaction with the log: a row that could not
+    // be written would leave the change unrecorded.
+    try {
+        bitacora::probarAparte(sesion.orvilex, bitacora::autorDe(sesion));
+    } catch (const platform::DbError& error) {
+        sesion.anotarError(error.text());
+        respuesta.detenida = true;
+        if (error.kind() == platform::DbError::Kind::Connection) {
+            respuesta.sinConexion = true;
+            respuesta.mensaje = textoSinConexion();
+            return respuesta;
+        }
+        respuesta.mensaje = QStringLiteral("No se pidió al servidor %1: no se puede escribir en "
+                                           "la bitácora de cambios de la BD general (%2). No se "
+                                           "hizo ningún cambio.")
+                                .arg(queSePide(operacion, cuenta.nombre), motivo(error));
+        return respuesta;
+    }
     ServerUsers::Request pedido;
     pedido.server = platform::serverOfLocation(sesion.servidor);
     pedido.userName = cuenta.nombre;
@@ -266,7 +303,11 @@ RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const 
     respuesta.noExiste = resultado.failed && resultado.code == kNoExiste;
     respuesta.sinConexion = resultado.failed && sinConexion(resultado);
     respuesta.mensaje = mensajeCuenta(operacion, resultado);
-    anotarCuenta(sesion, operacion, respuesta);
+    if (const QString fallo = anotarCuenta(sesion, operacion, respuesta);
+        !fallo.isEmpty() && respuesta.hecha)
+        respuesta.sinBitacora = QStringLiteral("El servidor hizo lo pedido (%1), pero no quedó "
+                                               "anotado en la bitácora de cambios: %2.")
+                                    .arg(queSePide(operacion, cuenta.nombre), fallo);
     return respuesta;
 }
 

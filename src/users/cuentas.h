@@ -52,16 +52,19 @@ struct RespuestaCuenta {
     bool codigoNoValido = false; // refused before the server was asked
     bool noExiste = false;       // the server has no such account
     bool sinConexion = false;    // the server could not be reached
+    bool detenida = false;       // not asked: its row of the change log cannot be written
     QString cuenta;              // the account name the server was given
     QString mensaje;             // the refusal to show; empty when done
+    QString sinBitacora;         // done, but its row of the change log is missing: why
 };
 
 // Creates, deletes or changes the password of the server account of the
 // user `codigo` on the server of the login, as the logged-in administrator.
 // `clave` is the account's password (not used for a deletion). What the
 // server answered, done or refused, goes to the change log of the general
-// database right after (never the password); a log that cannot be written
-// is noted in the error log.
+// database right after (never the password). A log that cannot be written
+// stops the call before the server is asked; one that fails after the
+// server answered is said in `sinBitacora`.
 RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const QString& codigo,
                                const QString& clave = {});
 

@@ -108,7 +108,7 @@ void Tfmodusuario::SpeedButton1Click() {
     emit paso(QStringLiteral("Cambiando la clave en el servidor..."));
     const usuarios::RespuestaCuenta cuenta = usuarios::cuentaServidor(
         sesion_, usuarios::OperacionCuenta::CambiarClave, codigo_, Clave->text());
-    if (cuenta.sinConexion) {
+    if (cuenta.sinConexion || cuenta.detenida) {
         // Nothing changed: what was typed stays for F2 again.
         dialogos.error(this, cuenta.mensaje);
         return;
@@ -126,6 +126,8 @@ void Tfmodusuario::SpeedButton1Click() {
     }
     Clave->clear();
     Confirma->clear();
+    if (!cuenta.sinBitacora.isEmpty())
+        dialogos.error(this, cuenta.sinBitacora);
     emit paso(QStringLiteral("Grabando el usuario en la BD general..."));
     if (aplicar()) {
         close();

@@ -31,6 +31,7 @@ inline const QString kAcceso = QStringLiteral("Acceso a compañía");
 inline const QString kFilaCompania = QStringLiteral("Usuario en compañía");
 inline const QString kDerechos = QStringLiteral("Derechos");
 inline const QString kPerfil = QStringLiteral("Perfil");
+inline const QString kRegla = QStringLiteral("Regla de incompatibilidad");
 
 // "con acceso" / "sin acceso", the values of a grant.
 QString textoAcceso(bool acceso);

@@ -207,5 +207,7 @@ void Tfusuarios::crearCuentasServidor() {
         }
         if (!cuenta.hecha)
             dialogos.notice(this, cuenta.mensaje);
+        else if (!cuenta.sinBitacora.isEmpty())
+            dialogos.error(this, cuenta.sinBitacora);
     }
 }

@@ -341,7 +341,8 @@ void seguridadDeAccesos(Tfprincipal& principal, const QString& ubicacion) {
             QStringLiteral("Quien registra o anula facturas no recibe el pago"),
             {{{QStringLiteral("FACTURACION"), 20}, {QStringLiteral("FACTURACION"), 22}},
              {{QStringLiteral("CAJA"), 20}}}};
-        seguridad::grabarRegla(*general, regla, QStringLiteral("SYSDBA"));
+        seguridad::grabarRegla(*general, regla,
+                               {QStringLiteral("SYSDBA"), QStringLiteral("capturas"), {}});
     }
     principal.sButton6Click();
     auto* ventana = hija<seguridad::Tfseguridad>(principal.mdiArea());

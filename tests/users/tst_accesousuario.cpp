@@ -648,8 +648,9 @@ private slots:
         const comun::TablasPropias propias("general");
         propias.crear(p->orvilex, propias.faltan(p->orvilex));
         seguridad::Regla regla{0, "Compras y pagos", "", {{{"COMPRAS", 0}}, {{"BANCOS", 1}}}};
-        seguridad::grabarRegla(p->orvilex, regla, "SYSDBA");
-        auto quitar = qScopeGuard([&] { seguridad::borrarRegla(p->orvilex, regla.id); });
+        seguridad::grabarRegla(p->orvilex, regla, bitacora::autorDe(*p));
+        auto quitar = qScopeGuard(
+            [&] { seguridad::borrarRegla(p->orvilex, regla.id, bitacora::autorDe(*p)); });
         usuario("TINCOMP", {"001"});
         derechos("001", "TINCOMP", {"COMPRAS|0|S"});
         auto w = abrir("TINCOMP", "001");

@@ -27,6 +27,7 @@
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/paginabitacora.h"
 #include "users/seguridad/paginafirmas.h"
+#include "users/seguridad/reglas.h"
 #include "users/seguridad/revision.h"
 #include "users/seguridad/ventana.h"
 
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -197,6 +199,24 @@ class TstBitacora : public QObject {
               "sucursal 0",
               "003|Usuario en compañía|TB5|borrado por la conciliación|año 2026, periodo 2, "
               "sucursal 0|"}},
+            {"regla creada, cambiada y borrada",
+             [](Sesion& s) {
+                 const bitacora::Autor autor = bitacora::autorDe(s);
+                 seguridad::Regla regla{0, "Pagos", "Registrar y aprobar", {}};
+                 regla.lados = {{{"COMPRAS", 0}, {"COMPRAS", 1}}, {{"C. X PAGAR", 10}}};
+                 seguridad::grabarRegla(s.orvilex, regla, autor);
+                 regla.descripcion = "Registrar y pagar";
+                 regla.lados[1] = {{"C. X PAGAR", 10}, {"BANCOS", 3}};
+                 seguridad::grabarRegla(s.orvilex, regla, autor);
+                 seguridad::borrarRegla(s.orvilex, regla.id, autor);
+             },
+             {"general|Regla de incompatibilidad||Pagos||Nombre: Pagos. Descripción: Registrar "
+              "y aprobar. Lado 1: COMPRAS 0-1. Lado 2: C. X PAGAR 10.",
+              "general|Regla de incompatibilidad||Pagos|Nombre: Pagos. Descripción: Registrar y "
+              "aprobar. Lado 1: COMPRAS 0-1. Lado 2: C. X PAGAR 10.|Nombre: Pagos. Descripción: "
+              "Registrar y pagar. Lado 1: COMPRAS 0-1. Lado 2: BANCOS 3 · C. X PAGAR 10.",
+              "general|Regla de incompatibilidad||Pagos|Nombre: Pagos. Descripción: Registrar y "
+              "pagar. Lado 1: COMPRAS 0-1. Lado 2: BANCOS 3 · C. X PAGAR 10.|"}},
         };
     }
 
@@ -679,6 +699,80 @@ private slots:
         leida = bitacora::leer(*conexion);
         QCOMPARE(leida.filas.last().id, tras);
         QCOMPARE(leida.roturas.last().id, tras);
+    }
+
+    // A server account is changed only when its row of the log can be
+    // written: a log that refuses every row stops the call before the
+    // server is asked; one that refuses only the account's row after the
+    // server did it is said, not passed off as done.
+    void cuentaSinBitacora() {
+        apoyo::crearCuenta(ubicacion, "TBK", "vieja1");
+        auto borrar = qScopeGuard([&] {
+            apoyo::sql(ubicacion, "general.fdb",
+                       "drop trigger t_prueba_cerrada; drop exception e_prueba_cerrada; commit;");
+            apoyo::borrarCuenta(ubicacion, "TBK");
+        });
+        apoyo::sql(ubicacion, "general.fdb",
+                   "create exception e_prueba_cerrada 'bitacora cerrada'; commit;"
+                   "set term ^; create trigger t_prueba_cerrada for mant_bitacora before insert "
+                   "as begin exception e_prueba_cerrada; end^ set term ;^ commit;");
+        const usuarios::RespuestaCuenta detenida =
+            usuarios::cuentaServidor(*p, usuarios::OperacionCuenta::CambiarClave, "TBK", "nueva1");
+        QVERIFY(!detenida.hecha);
+        QVERIFY(detenida.detenida);
+        QVERIFY2(detenida.mensaje.startsWith("No se pidió al servidor cambiar la clave de la "
+                                             "cuenta TBK: no se puede escribir en la bitácora de "
+                                             "cambios de la BD general ("),
+                 qPrintable(detenida.mensaje));
+        QVERIFY(apoyo::entra(ubicacion, "TBK", "vieja1"));
+
+        apoyo::sql(ubicacion, "general.fdb",
+                   "set term ^; alter trigger t_prueba_cerrada as begin if (new.tipo <> "
+                   "'Prueba') then exception e_prueba_cerrada; end^ set term ;^ commit;");
+        const usuarios::RespuestaCuenta hecha =
+            usuarios::cuentaServidor(*p, usuarios::OperacionCuenta::CambiarClave, "TBK", "nueva2");
+        QVERIFY(hecha.hecha);
+        QVERIFY2(hecha.sinBitacora.startsWith("El servidor hizo lo pedido (cambiar la clave de la "
+                                              "cuenta TBK), pero no quedó anotado en la bitácora "
+                                              "de cambios: "),
+                 qPrintable(hecha.sinBitacora));
+        QVERIFY(apoyo::entra(ubicacion, "TBK", "nueva2"));
+    }
+
+    // Two workstations saving rights into one company at once, each on an
+    // attachment of its own: every save lands, its log row with it, and
+    // the chain stays one.
+    void dosEstacionesALaVez() {
+        apoyo::sql(ubicacion, "003/contabil.fdb",
+                   "insert into usuario (user_cod, sucu_id) values ('TCON1', 0);"
+                   "insert into usuario (user_cod, sucu_id) values ('TCON2', 0); commit;");
+        const qint64 antes = ultima("003");
+        const QString ruta = p->rutaCompania("003");
+        const QString usuario = p->usuario_actual;
+        const QString clave = p->clave();
+        constexpr int kVeces = 60;
+        QStringList fallos[2];
+        const auto estacion = [&](int n) {
+            platform::Connection conexion(QStringLiteral("ConEstacion%1").arg(n));
+            conexion.setTarget(ruta, usuario, clave);
+            const QString codigo = QStringLiteral("TCON%1").arg(n + 1);
+            const bitacora::Autor autor{usuario, QStringLiteral("estación %1").arg(n), "003"};
+            for (int vez = 0; vez < kVeces; ++vez) {
+                const usuarios::Escritura e = usuarios::grabarDerechos(
+                    conexion, autor, codigo,
+                    {{"CAJA", 0, vez % 2 == 0}, {"CAJA", 1, vez % 2 == 1}});
+                if (!e.hecha)
+                    fallos[n] << e.mensaje;
+            }
+        };
+        std::thread otra(estacion, 1);
+        estacion(0);
+        otra.join();
+        QCOMPARE(fallos[0], QStringList());
+        QCOMPARE(fallos[1], QStringList());
+        QCOMPARE(ultima("003"), antes + 2 * kVeces);
+        auto conexion = p->conexionCompania("003");
+        QVERIFY(bitacora::leer(*conexion).roturas.isEmpty());
     }
 };
 

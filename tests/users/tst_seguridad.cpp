@@ -429,8 +429,8 @@ private slots:
         Regla compras{
             0, "Compras y pagos", "Quien compra no paga", {{{"COMPRAS", 0}}, {{"BANCOS", 1}}}};
         Regla nomina{0, "Nómina y contabilidad", "", {{{"NOMINA", 90}}, {{"CONTABILIDAD", 0}}}};
-        grabarRegla(p->orvilex, compras, "SYSDBA");
-        grabarRegla(p->orvilex, nomina, "SYSDBA");
+        grabarRegla(p->orvilex, compras, bitacora::autorDe(*p));
+        grabarRegla(p->orvilex, nomina, bitacora::autorDe(*p));
         const QList<Regla> reglas = leerReglas(p->orvilex);
         QCOMPARE(reglas.size(), 2);
         QCOMPARE(reglas[0].nombre, QString("Compras y pagos"));

@@ -2,7 +2,9 @@
 
 #include "platform/data/connection.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
+#include <QThread>
 
 namespace platform {
 
@@ -52,6 +54,12 @@ void attempt(Connection& connection, const std::function<void(QSqlDatabase&)>& s
 
 } // namespace
 
+QString conflictText() {
+    return QStringLiteral("Otra estación estaba grabando lo mismo al mismo tiempo y no se pudo "
+                          "grabar después de varios intentos. No se grabó nada: vuelva a "
+                          "intentarlo.");
+}
+
 void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
                    DbError::Kind kind, const std::function<void(QSqlDatabase&)>& checks) {
     for (int run = 1;; ++run) {
@@ -59,9 +67,14 @@ void inTransaction(Connection& connection, const std::function<void(QSqlDatabase
             attempt(connection, steps, kind, checks);
             return;
         } catch (const DbError& error) {
-            if (error.kind() != DbError::Kind::Conflict || run >= kConflictAttempts)
+            if (error.kind() != DbError::Kind::Conflict)
                 throw;
+            if (run >= kConflictAttempts)
+                throw DbError(DbError::Kind::Conflict, conflictText());
         }
+        // The other writer is let finish: 5 to 10 ms times the attempt.
+        const int pause = 5 * run + int(QRandomGenerator::global()->bounded(5 * run));
+        QThread::msleep(static_cast<unsigned long>(pause));
     }
 }
 

@@ -27,10 +27,13 @@ class Connection;
 //
 // Steps that throw a DbError of kind Conflict (they lost a row to a
 // concurrent transaction that committed meanwhile) are rolled back and run
-// again in a new transaction, up to kConflictAttempts times in all: steps
-// must therefore start from what the database holds, never from what an
-// earlier attempt did.
-constexpr int kConflictAttempts = 4;
+// again in a new transaction, after a short wait that grows and varies so
+// that two writers fall out of step, up to kConflictAttempts times in all:
+// steps must therefore start from what the database holds, never from what
+// an earlier attempt did. When every attempt lost, the error is of kind
+// Conflict with conflictText().
+constexpr int kConflictAttempts = 12;
+QString conflictText();
 void inTransaction(Connection& connection, const std::function<void(QSqlDatabase&)>& steps,
                    DbError::Kind kind = DbError::Kind::Statement,
                    const std::function<void(QSqlDatabase&)>& checks = {});

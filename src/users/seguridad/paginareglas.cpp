@@ -129,7 +129,7 @@ void PaginaReglas::SBBorrarClick() {
     if (!Dialogs::instance().confirm(
             this, QStringLiteral("¿Borrar la regla \"%1\"?").arg(reglas_[r].nombre)))
         return;
-    borrarRegla(sesion_.orvilex, reglas_[r].id);
+    borrarRegla(sesion_.orvilex, reglas_[r].id, bitacora::autorDe(sesion_));
     leer();
     emit cambiadas();
 }

@@ -134,7 +134,7 @@ void Tfregla::SpeedButton1Click() {
         }
         nueva.lados.append(opciones);
     }
-    grabarRegla(sesion_.orvilex, nueva, sesion_.usuario_actual);
+    grabarRegla(sesion_.orvilex, nueva, bitacora::autorDe(sesion_));
     regla_ = nueva;
     accept();
 }

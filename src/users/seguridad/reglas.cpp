@@ -5,6 +5,7 @@
 #include "platform/data/dataset.h"
 #include "users/catalogo.h"
 #include "users/operaciones.h"
+#include "users/registro.h"
 #include "users/seguridad/consultas.h"
 
 #include <QMap>
@@ -164,12 +165,55 @@ QList<Regla> leerReglas(Connection& general) {
     return reglas;
 }
 
-void grabarRegla(Connection& general, Regla& regla, const QString& usuario) {
+namespace {
+
+// A stored rule as the change log says it: "Nombre: X. Descripción: Y.
+// Lado 1: CAJA 1-3 · BANCOS 3. Lado 2: ..."; empty when there is none.
+QString textoRegla(QSqlDatabase& db, int id) {
+    QSqlQuery consulta(db);
+    usuarios::correr(consulta,
+                     QStringLiteral("select r.nombre, r.descripcion, o.lado, o.modulo, o.opcion "
+                                    "from mant_reglas r left join mant_reglas_opciones o on "
+                                    "o.regla_id = r.regla_id where r.regla_id = ? order by o.lado, "
+                                    "o.modulo, o.opcion"),
+                     {id});
+    QString nombre, descripcion;
+    QMap<int, QList<registro::Clave>> lados;
+    bool hay = false;
+    while (consulta.next()) {
+        hay = true;
+        nombre = consulta.value(0).toString();
+        descripcion = consulta.value(1).toString();
+        if (!consulta.value(2).isNull())
+            lados[consulta.value(2).toInt()].append(
+                {consulta.value(3).toString().trimmed(), consulta.value(4).toInt()});
+    }
+    if (!hay)
+        return {};
+    QString texto = QStringLiteral("Nombre: %1. Descripción: %2.").arg(nombre, descripcion);
+    for (auto it = lados.cbegin(); it != lados.cend(); ++it)
+        texto += QStringLiteral(" Lado %1: %2.").arg(it.key()).arg(registro::textoOpciones(*it));
+    return texto;
+}
+
+// The rule's row of the log, from what it was to what it is now.
+void anotarRegla(QSqlDatabase& db, const bitacora::Autor& autor, const QString& nombre,
+                 const QString& antes, const QString& despues) {
+    if (antes != despues)
+        bitacora::anotar(db, autor, {{registro::kRegla, {}, nombre, antes, despues, {}}});
+}
+
+} // namespace
+
+void grabarRegla(Connection& general, Regla& regla, const bitacora::Autor& autor) {
     int id = regla.id;
     usuarios::enUnaTransaccion(
         general, QStringLiteral("No se grabó la regla \"%1\": ").arg(regla.nombre),
         [&](QSqlDatabase& db) {
+            // Every attempt starts again from what the database holds.
+            id = regla.id;
             QSqlQuery consulta(db);
+            const QString antes = id == 0 ? QString() : textoRegla(db, id);
             if (id == 0) {
                 usuarios::correr(consulta,
                                  QStringLiteral("select coalesce(max(regla_id), 0) + 1 from "
@@ -180,7 +224,7 @@ void grabarRegla(Connection& general, Regla& regla, const QString& usuario) {
                                  QStringLiteral("insert into mant_reglas (regla_id, nombre, "
                                                 "descripcion, creada_por, creada_en) values (?, ?, "
                                                 "?, ?, current_timestamp)"),
-                                 {id, regla.nombre, regla.descripcion, usuario});
+                                 {id, regla.nombre, regla.descripcion, autor.usuario});
             } else {
                 usuarios::correr(consulta,
                                  QStringLiteral("update mant_reglas set nombre = ?, descripcion = "
@@ -197,19 +241,28 @@ void grabarRegla(Connection& general, Regla& regla, const QString& usuario) {
                                      QStringLiteral("insert into mant_reglas_opciones (regla_id, "
                                                     "lado, modulo, opcion) values (?, ?, ?, ?)"),
                                      {id, int(l + 1), o.modulo, o.numero});
+            anotarRegla(db, autor, regla.nombre, antes, textoRegla(db, id));
         });
     regla.id = id;
 }
 
-void borrarRegla(Connection& general, int id) {
-    usuarios::enUnaTransaccion(general, QStringLiteral("No se borró la regla: "),
-                               [&](QSqlDatabase& db) {
-                                   QSqlQuery consulta(db);
-                                   usuarios::correr(consulta,
-                                                    QStringLiteral("delete from mant_reglas where "
-                                                                   "regla_id = ?"),
-                                                    {id});
-                               });
+void borrarRegla(Connection& general, int id, const bitacora::Autor& autor) {
+    usuarios::enUnaTransaccion(
+        general, QStringLiteral("No se borró la regla: "), [&](QSqlDatabase& db) {
+            QSqlQuery consulta(db);
+            const QString antes = textoRegla(db, id);
+            usuarios::correr(consulta,
+                             QStringLiteral("select nombre from mant_reglas where "
+                                            "regla_id = ?"),
+                             {id});
+            const QString nombre = consulta.next() ? consulta.value(0).toString() : QString();
+            usuarios::correr(consulta,
+                             QStringLiteral("delete from mant_reglas_opciones where regla_id = ?"),
+                             {id});
+            usuarios::correr(consulta, QStringLiteral("delete from mant_reglas where regla_id = ?"),
+                             {id});
+            anotarRegla(db, autor, nombre, antes, {});
+        });
 }
 
 } // namespace seguridad

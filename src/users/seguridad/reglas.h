@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/bitacora.h"
 #include "users/seguridad/accesos.h"
 
 #include <QList>
@@ -55,9 +56,11 @@ QString porModulos(const QList<int>& opciones);
 // exist (comun::asegurarTablas). Throws DbError.
 QList<Regla> leerReglas(platform::Connection& general);
 // Stores a rule (new when its id is 0: the id it gets is set) with its
-// options, in one transaction. Throws DbError.
-void grabarRegla(platform::Connection& general, Regla& regla, const QString& usuario);
-void borrarRegla(platform::Connection& general, int id);
+// options, or deletes one, in one transaction with its row of the change
+// log (the rule before and after, as regla::textoRegla says it). Throws
+// DbError.
+void grabarRegla(platform::Connection& general, Regla& regla, const bitacora::Autor& autor);
+void borrarRegla(platform::Connection& general, int id, const bitacora::Autor& autor);
 // Whether the rules' tables exist; a database without them has no rules.
 bool hayTablasDeReglas(platform::Connection& general);
 
