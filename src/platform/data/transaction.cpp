@@ -45,7 +45,11 @@ void attempt(Connection& connection, const std::function<void(QSqlDatabase&)>& s
             throw DbError(kind, errorText(db.lastError()));
     } catch (const DbError& error) {
         db.rollback();
-        throw failure(error);
+        // Told by the failure's own text: the database's last error may be
+        // an older one (the loss that made this attempt attach again).
+        if (connection.isLost() || connection.lost(error.text()))
+            throw DbError(DbError::Kind::Connection, lostConnectionText());
+        throw;
     } catch (...) {
         db.rollback();
         throw;
