@@ -1,5 +1,6 @@
 #include "common/bitacora.h"
 
+#include "common/tablaspropias.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "platform/data/statement.h"
@@ -168,9 +169,6 @@ bool sinTabla(const QString& texto) {
 // The log's tables are granted to nobody: only their owner and the server's
 // administrators write them. Anyone else's change is refused whole, with
 // what to do, rather than kept without its row.
-bool sinPermiso(const QString& texto) {
-    return texto.contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
-}
 
 QString textoSinPermiso(const QSqlDatabase& db) {
     const QString usuario = db.userName().toUpper();
@@ -253,8 +251,9 @@ void anotar(QSqlDatabase& db, const Autor& autor, const QList<Entrada>& entradas
     try {
         tomado = tomarCabeza(consulta);
     } catch (const DbError& error) {
-        throw sinPermiso(error.text()) ? DbError(DbError::Kind::Statement, textoSinPermiso(db))
-                                       : error;
+        throw comun::sinPermiso(error.text())
+            ? DbError(DbError::Kind::Statement, textoSinPermiso(db))
+            : error;
     }
     if (!tomado) {
         // Dropped since they were seen: the database keeps no log now.

@@ -108,4 +108,19 @@ bool asegurarTablas(QWidget* ventana, Connection& conexion, const QString& tipo,
     return true;
 }
 
+bool sinPermiso(const QString& texto) {
+    return texto.contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
+}
+
+QString textoSinLectura(const QString& usuario, const QString& que, const QStringList& tablas,
+                        const QStringList& donde) {
+    QStringList permisos;
+    for (const QString& tabla : tablas)
+        permisos << QStringLiteral("GRANT SELECT ON %1 TO %2;").arg(tabla, usuario.toUpper());
+    return QStringLiteral("%1 no puede leer %2 (%3) en %4. Para que pueda, el dueño de cada base "
+                          "o SYSDBA puede ejecutar en ella: %5")
+        .arg(usuario.toUpper(), que, tablas.join(QStringLiteral(", ")),
+             donde.join(QStringLiteral(", ")), permisos.join(QLatin1Char(' ')));
+}
+
 } // namespace comun

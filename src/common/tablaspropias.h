@@ -50,4 +50,16 @@ QString preguntaCrearTablas(const QStringList& tablas, const QString& base, cons
 bool asegurarTablas(QWidget* ventana, platform::Connection& conexion, const QString& tipo,
                     const QString& nombre, const QString& para);
 
+// Whether a server's text says the login may not read or write a table:
+// the console's tables are granted to nobody, so only their owner and the
+// server's administrators reach them.
+bool sinPermiso(const QString& texto);
+
+// What the login `usuario` cannot read and the grant that would let it:
+// "GERENTE no puede leer <que> (MANT_X) en la BD general, 001. Para que
+// pueda, el dueño de cada base o SYSDBA puede ejecutar en ella: GRANT
+// SELECT ON MANT_X TO GERENTE;". `donde` names the databases.
+QString textoSinLectura(const QString& usuario, const QString& que, const QStringList& tablas,
+                        const QStringList& donde);
+
 } // namespace comun

@@ -41,9 +41,31 @@ QString mensajeLimite(const QString& texto) {
     return {};
 }
 
-QString mensajeNoManejado(const QString& texto, bool esErrorDeBase) {
+QString mensajePermiso(const QString& texto, const QString& usuario) {
+    static const QRegularExpression permiso(QStringLiteral(
+        "no permission for ([A-Z]+) access to (TABLE|VIEW|PROCEDURE) \"?([A-Za-z0-9_$]+)\"?"));
+    const auto m = permiso.match(texto);
+    if (!m.hasMatch())
+        return {};
+    const QString privilegio = m.captured(1);
+    const QString objeto = m.captured(3);
+    const QString verbo = privilegio == QLatin1String("SELECT")    ? QStringLiteral("leer")
+                          : privilegio == QLatin1String("EXECUTE") ? QStringLiteral("ejecutar")
+                                                                   : QStringLiteral("escribir en");
+    const QString quien = usuario.isEmpty() ? QStringLiteral("USUARIO") : usuario.toUpper();
+    const QString clase =
+        m.captured(2) == QLatin1String("PROCEDURE") ? QStringLiteral("PROCEDURE ") : QString();
+    return QStringLiteral("%1 no tiene permiso para %2 %3 en esta base. Para que lo tenga, el "
+                          "dueño de la base o SYSDBA puede ejecutar en ella: GRANT %4 ON %5%3 TO "
+                          "%1;")
+        .arg(quien, verbo, objeto, privilegio, clase);
+}
+
+QString mensajeNoManejado(const QString& texto, bool esErrorDeBase, const QString& usuario) {
     if (const QString limite = mensajeLimite(texto); !limite.isEmpty())
         return limite;
+    if (const QString permiso = mensajePermiso(texto, usuario); !permiso.isEmpty())
+        return permiso;
     const QString generico = QStringLiteral("Se presento el siguiente error: ") + texto;
     if (!esErrorDeBase)
         return generico;

@@ -17,7 +17,12 @@ QString mensajeLimite(const QString& texto);
 
 // An exception nothing caught. Database errors are recognised by the
 // server's phrases; anything else is shown with the generic prefix.
-QString mensajeNoManejado(const QString& texto, bool esErrorDeBase);
+QString mensajeNoManejado(const QString& texto, bool esErrorDeBase,
+                          const QString& usuario = QString());
+// A table the login may not read or write: what it may not do, and the
+// grant that would let it ("GRANT SELECT ON T TO USUARIO;"); empty for any
+// other text.
+QString mensajePermiso(const QString& texto, const QString& usuario);
 
 // A change the provider could not write; `fuente` is the name of the
 // provider's source dataset ("QUsuarios"), whose label is all but its first letter.

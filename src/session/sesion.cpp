@@ -182,7 +182,7 @@ void Sesion::ManejarError(QObject* sender, DataSet* datos, const QString& texto,
         mostrar_advertencia(datos->name() + QStringLiteral(": ") + texto);
         aviso = errores::mensajeCliente(texto, *datos);
     } else {
-        aviso = errores::mensajeNoManejado(texto, esErrorDeBase);
+        aviso = errores::mensajeNoManejado(texto, esErrorDeBase, usuario_actual);
     }
     dialogos.beep();
     dialogos.error(QApplication::activeWindow(), aviso);

@@ -546,7 +546,9 @@ void Tfaccesousuario::leerReglas() {
         if (seguridad::hayTablasDeReglas(sesion_.orvilex))
             reglas_ = seguridad::leerReglas(sesion_.orvilex);
     } catch (const platform::DbError& error) {
-        errorReglas_ = error.text();
+        const QString sinPermiso =
+            seguridad::reglasSinPermiso(sesion_.usuario_actual, error.text());
+        errorReglas_ = sinPermiso.isEmpty() ? error.text() : sinPermiso;
     }
 }
 

@@ -539,7 +539,7 @@ private slots:
         rota.lectura.cabeza.hay = true;
         for (qint64 id = 1; id <= 5000; ++id)
             rota.lectura.roturas.append({id, QStringLiteral("la fila %1 se modificó").arg(id)});
-        const QStringList lineas = seguridad::textoCadenas({rota}).split('\n');
+        const QStringList lineas = seguridad::textoCadenas({rota}, "SYSDBA").split('\n');
         QCOMPARE(lineas.size(), 4);
         QCOMPARE(lineas[0], QStringLiteral("Cadena rota en la compañía 001 en la fila 1: la fila 1 "
                                            "se modificó."));

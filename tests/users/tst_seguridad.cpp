@@ -17,9 +17,12 @@
 #include "users/seguridad/consultas.h"
 #include "users/seguridad/indiceconcedidos.h"
 #include "users/seguridad/lectura.h"
+#include "users/seguridad/paginabitacora.h"
+#include "users/seguridad/paginafirmas.h"
 #include "users/seguridad/paginamatriz.h"
 #include "users/seguridad/paginaquien.h"
 #include "users/seguridad/paginareglas.h"
+#include "users/seguridad/paginarevision.h"
 #include "users/seguridad/regla.h"
 #include "users/seguridad/reglas.h"
 #include "users/seguridad/ventana.h"
@@ -644,6 +647,79 @@ private slots:
     }
 };
 
+// A suite administrator who is not the server's, once the console's tables
+// exist (made by SYSDBA, granted to nobody): the window shows what this
+// login can read and names, in Spanish, what it cannot with the GRANT that
+// would allow it.
+class TstSeguridadSinPermisos : public QObject {
+    Q_OBJECT
+    QString ubicacion;
+
+private slots:
+    void initTestCase() {
+        ubicacion = ServidorPrueba::instancia().crearDatos();
+        apoyo::crearCuenta(ubicacion, "GERENTE", "gerente1");
+        auto p = apoyo::sesionAdministrador(ubicacion);
+        comun::TablasPropias general("general");
+        general.crear(p->orvilex, general.faltan(p->orvilex));
+        for (const QString& cia : kCompanias) {
+            auto conexion = p->conexionCompania(cia);
+            comun::TablasPropias propias("compania");
+            propias.crear(*conexion, propias.faltan(*conexion));
+        }
+    }
+    void cleanupTestCase() { apoyo::borrarCuenta(ubicacion, "GERENTE"); }
+    void init() { FakeDialogs::actual().limpiar(); }
+
+    void leeLoQuePuedeYNombraLoDemas() {
+        QTemporaryDir carpeta;
+        Sesion gerente;
+        iniciarSesion(gerente, ubicacion, "GERENTE", "gerente1", "001", carpeta.path());
+        Tfseguridad w(gerente, nullptr);
+        QSignalSpy leido(&w, &Tfseguridad::leido);
+        w.show();
+        QVERIFY(leido.wait(20000));
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList());
+        QCOMPARE(w.LResumen->text(),
+                 "6 usuarios de la suite, 3 compañías leídas. GERENTE no puede leer la bitácora "
+                 "de cambios (MANT_BITACORA_CABEZA) en la BD general, 001, 002, 003. Para que "
+                 "pueda, el dueño de cada base o SYSDBA puede ejecutar en ella: GRANT SELECT ON "
+                 "MANT_BITACORA_CABEZA TO GERENTE;");
+        // What the suite's tables say is there.
+        QVERIFY(w.quien->quien.datos);
+        QVERIFY(w.reglas->lista.resumen->text().startsWith(
+            "GERENTE no puede leer las reglas de incompatibilidad (MANT_REGLAS, "
+            "MANT_REGLAS_OPCIONES) en la BD general."));
+        QVERIFY(w.reglas->lista.resumen->text().endsWith(
+            "GRANT SELECT ON MANT_REGLAS TO GERENTE; GRANT SELECT ON MANT_REGLAS_OPCIONES TO "
+            "GERENTE;"));
+        QVERIFY(w.revisionAccesos->historial.resumen->text().startsWith(
+            "GERENTE no puede leer las revisiones firmadas"));
+        // The pages' own reads say it in Spanish too.
+        const QList<std::pair<QWidget*, Qt::Key>> teclas{{w.bitacoraCambios, Qt::Key_F2},
+                                                         {w.revisionAccesos, Qt::Key_F6},
+                                                         {w.revisionAccesos, Qt::Key_F2},
+                                                         {w.revision, Qt::Key_F9}};
+        for (const auto& [pagina, tecla] : teclas) {
+            w.Paginas->setCurrentWidget(pagina);
+            QTest::keyClick(&w, tecla);
+        }
+        QVERIFY(!FakeDialogs::actual().textos().isEmpty());
+        QTRY_VERIFY(w.bitacoraCambios->Panel3->isHidden());
+        QCOMPARE(w.bitacoraCambios->LCadena->text(),
+                 "GERENTE no puede leer la bitácora de cambios (MANT_BITACORA, "
+                 "MANT_BITACORA_CABEZA) en la BD general, la compañía 001, la compañía 002, la "
+                 "compañía 003. Para que pueda, el dueño de cada base o SYSDBA puede ejecutar en "
+                 "ella: GRANT SELECT ON MANT_BITACORA TO GERENTE; GRANT SELECT ON "
+                 "MANT_BITACORA_CABEZA TO GERENTE;");
+        for (const QString& texto : FakeDialogs::actual().textos())
+            QCOMPARE(texto, "GERENTE no tiene permiso para leer MANT_REVISIONES en esta base. Para "
+                            "que lo tenga, el dueño de la base o SYSDBA puede ejecutar en ella: "
+                            "GRANT SELECT ON MANT_REVISIONES TO GERENTE;");
+    }
+};
+
 TEST_CLASS(TstSeguridad)
+TEST_CLASS(TstSeguridadSinPermisos)
 TEST_CLASS(TstVentanaSeguridad)
 #include "tst_seguridad.moc"

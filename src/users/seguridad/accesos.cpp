@@ -1,5 +1,6 @@
 #include "users/seguridad/accesos.h"
 
+#include "common/tablaspropias.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 #include "users/catalogo.h"
@@ -66,10 +67,35 @@ qint64 Accesos::memoria() const {
     return bytes;
 }
 
+QString Accesos::sinPermisos() const {
+    QStringList donde;
+    if (cabezaSinPermiso)
+        donde << QStringLiteral("la BD general");
+    for (const CompaniaAccesos& c : companias)
+        if (c.cabezaSinPermiso)
+            donde << c.codigo;
+    if (donde.isEmpty())
+        return {};
+    return comun::textoSinLectura(usuario, QStringLiteral("la bitácora de cambios"),
+                                  {bitacora::kCabeza}, donde);
+}
+
+bitacora::Cabeza leerCabezaSiPuede(platform::Connection& conexion, bool& sinPermiso) {
+    try {
+        return bitacora::leerCabeza(conexion);
+    } catch (const platform::DbError& error) {
+        if (!comun::sinPermiso(error.text()))
+            throw;
+        sinPermiso = true;
+        return {true, 0, {}};
+    }
+}
+
 Accesos leerGeneral(platform::Connection& general, const QString& usuario) {
     Accesos accesos;
     accesos.leido = QDateTime::currentDateTime();
-    accesos.cabeza = bitacora::leerCabeza(general);
+    accesos.usuario = usuario;
+    accesos.cabeza = leerCabezaSiPuede(general, accesos.cabezaSinPermiso);
     accesos.cuentas = usuarios::leerCuentasServidor(general, usuario);
     const auto usuarios = leer(general, QStringLiteral("select usua_cod, usua_nombre, usua_admin "
                                                        "from usuario order by usua_cod"));

@@ -55,6 +55,7 @@ struct CompaniaAccesos {
     QString error;                 // why its database could not be read; empty when it was
     QList<EnCompania> usuarios;    // every code with a grant, a row or granted rights
     bitacora::Cabeza cabeza;       // its change log's head, read before the rest
+    bool cabezaSinPermiso = false; // the login may not read the log's head there
     bool indiceConcedidos = false; // the console's index on the granted rights is there
     bool leida() const { return error.isEmpty(); }
 };
@@ -67,7 +68,9 @@ struct Accesos {
     QHash<QString, QSet<QString>> concedidas;
     usuarios::CuentasServidor cuentas; // the server's accounts
     bitacora::Cabeza cabeza;           // the general database's change log head
+    bool cabezaSinPermiso = false;     // the login may not read it
     QDateTime leido;                   // when the read began
+    QString usuario;                   // the login that read
 
     // Whether the user of `en` may use option `opcion` there.
     bool puede(const EnCompania& en, int opcion) const;
@@ -75,12 +78,18 @@ struct Accesos {
     Opciones puede(const EnCompania& en) const;
     // Bytes kept for the rights (a bit each), for the benchmarks.
     qint64 memoria() const;
+    // What the login could not read of the console's tables, and the grant
+    // that would let it; empty when it read everything.
+    QString sinPermisos() const;
 };
 
 // Reads the users, the companies, the grants and the server's accounts
 // (as `usuario` may see them) from the general database, its change log's
 // head first: a change logged after the head is one the state may hold.
 Accesos leerGeneral(platform::Connection& general, const QString& usuario);
+// The head of a database's change log; one the login may not read sets
+// `sinPermiso` and counts as a log whose head is not known.
+bitacora::Cabeza leerCabezaSiPuede(platform::Connection& conexion, bool& sinPermiso);
 
 // What one company's database holds, a row of the statement of
 // sentenciaCompania() each.

@@ -125,11 +125,16 @@ QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, co
     return bitacoras;
 }
 
-QString textoCadenas(const QList<BitacoraDe>& bitacoras) {
+QString textoCadenas(const QList<BitacoraDe>& bitacoras, const QString& usuario) {
     QStringList rotas;
     QStringList sinLeer;
+    QStringList sinPermiso;
     int integras = 0;
     for (const BitacoraDe& b : bitacoras) {
+        if (comun::sinPermiso(b.error)) {
+            sinPermiso << nombreBase(b.compania);
+            continue;
+        }
         if (!b.error.isEmpty()) {
             sinLeer << QStringLiteral("%1 (%2)").arg(nombreBase(b.compania), b.error);
             continue;
@@ -154,14 +159,17 @@ QString textoCadenas(const QList<BitacoraDe>& bitacoras) {
             ++integras;
     }
     QStringList lineas = rotas;
-    if (rotas.isEmpty())
-        lineas
-            << (integras == 0
-                    ? QStringLiteral("Ninguna base de datos guarda bitácora todavía.")
-                    : QStringLiteral("Cadena íntegra en las %1 bitácoras leídas.").arg(integras));
+    const bool todasLeidas = sinLeer.isEmpty() && sinPermiso.isEmpty();
+    if (rotas.isEmpty() && integras > 0)
+        lineas << QStringLiteral("Cadena íntegra en las %1 bitácoras leídas.").arg(integras);
+    else if (rotas.isEmpty() && todasLeidas)
+        lineas << QStringLiteral("Ninguna base de datos guarda bitácora todavía.");
     if (!sinLeer.isEmpty())
         lineas << QStringLiteral("No se pudieron leer: ") + sinLeer.join(QStringLiteral("; ")) +
                       QLatin1Char('.');
+    if (!sinPermiso.isEmpty())
+        lineas << comun::textoSinLectura(usuario, QStringLiteral("la bitácora de cambios"),
+                                         {bitacora::kTabla, bitacora::kCabeza}, sinPermiso);
     return lineas.join(QLatin1Char('\n'));
 }
 

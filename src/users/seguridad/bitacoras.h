@@ -55,7 +55,7 @@ QList<BitacoraDe> leerBitacoras(Sesion& sesion, const QStringList& companias, co
 
 // "La cadena de la bitácora está íntegra en ..." or where each one breaks,
 // one line per break.
-QString textoCadenas(const QList<BitacoraDe>& bitacoras);
+QString textoCadenas(const QList<BitacoraDe>& bitacoras, const QString& usuario);
 
 // The databases (general, then the companies' codes) that lack the log's
 // tables, and making them there after one question. False when the

@@ -61,7 +61,7 @@ void LecturaAccesos::leerCompania(int indice, const QString& nombreConexion) {
         Connection conexion(nombreConexion);
         conexion.setTarget(rutas_[indice], usuario_, clave_);
         conexion.connect();
-        compania.cabeza = bitacora::leerCabeza(conexion);
+        compania.cabeza = leerCabezaSiPuede(conexion, compania.cabezaSinPermiso);
         bool conIndice = false;
         QString juego;
         {

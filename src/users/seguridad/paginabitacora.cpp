@@ -263,7 +263,7 @@ void PaginaBitacora::mostrar(const QList<BitacoraDe>& bitacoras, const FiltroBit
     Tipo->addItem(kTodos);
     Tipo->addItems(conocidos);
     Tipo->setCurrentText(tipo);
-    const QString cadenas = textoCadenas(bitacoras);
+    const QString cadenas = textoCadenas(bitacoras, sesion_.usuario_actual);
     const bool rota = cadenas.startsWith(QStringLiteral("Cadena rota"));
     LCadena->setText(cadenas);
     LCadena->setStyleSheet(rota ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());

@@ -3,6 +3,7 @@
 #include "common/bitacora.h"
 #include "common/controles.h"
 #include "common/tablaspropias.h"
+#include "platform/data/dberror.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/seguridad/comparacion.h"
@@ -120,7 +121,20 @@ void PaginaFirmas::mostrar(const Accesos* accesos) {
 void PaginaFirmas::leerHistorial() {
     QList<QVariantList> filas;
     QStringList huellas;
-    for (const Revision& r : revisiones(sesion_.orvilex)) {
+    QList<Revision> firmadas;
+    try {
+        firmadas = revisiones(sesion_.orvilex);
+    } catch (const platform::DbError& error) {
+        if (!comun::sinPermiso(error.text()))
+            throw;
+        historial.llenar({}, comun::textoSinLectura(sesion_.usuario_actual,
+                                                    QStringLiteral("las revisiones firmadas"),
+                                                    {QStringLiteral("MANT_REVISIONES"),
+                                                     QStringLiteral("MANT_REVISION_COMPANIAS")},
+                                                    {QStringLiteral("la BD general")}));
+        return;
+    }
+    for (const Revision& r : firmadas) {
         filas.append({r.id, fechaHora(r.fecha), r.revisor, r.estacion, textoAlcance(r.alcance),
                       r.nota, r.huella});
         huellas.append(r.huella);

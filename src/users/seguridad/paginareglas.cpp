@@ -2,6 +2,7 @@
 
 #include "common/controles.h"
 #include "common/tablaspropias.h"
+#include "platform/data/dberror.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "session/sesion.h"
@@ -76,7 +77,15 @@ PaginaReglas::PaginaReglas(Sesion& sesion, QWidget* padre)
 
 void PaginaReglas::leer() {
     hayTablas_ = hayTablasDeReglas(sesion_.orvilex);
-    reglas_ = hayTablas_ ? leerReglas(sesion_.orvilex) : QList<Regla>();
+    sinPermiso_.clear();
+    try {
+        reglas_ = hayTablas_ ? leerReglas(sesion_.orvilex) : QList<Regla>();
+    } catch (const platform::DbError& error) {
+        sinPermiso_ = reglasSinPermiso(sesion_.usuario_actual, error.text());
+        if (sinPermiso_.isEmpty())
+            throw;
+        reglas_.clear();
+    }
     mostrar();
 }
 
@@ -84,6 +93,10 @@ void PaginaReglas::mostrar() {
     QList<QVariantList> filas;
     for (qsizetype r = 0; r < reglas_.size(); ++r)
         filas.append({reglas_[r].nombre, reglas_[r].descripcion, ladosDe(reglas_[r]), int(r)});
+    if (!sinPermiso_.isEmpty()) {
+        lista.llenar(filas, sinPermiso_);
+        return;
+    }
     lista.llenar(filas, hayTablas_ ? QStringLiteral("%1. Una regla se incumple donde un usuario "
                                                     "puede usar opciones de dos de sus lados o "
                                                     "más en una compañía.")

@@ -39,6 +39,7 @@ private:
     Sesion& sesion_;
     QList<Regla> reglas_;
     bool hayTablas_ = false;
+    QString sinPermiso_; // the login may not read the rules: what to do
 };
 
 // "Incompatibilidades": every user and company where a rule is broken, with

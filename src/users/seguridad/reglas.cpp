@@ -142,6 +142,15 @@ bool hayTablasDeReglas(Connection& general) {
            !faltan.contains(QStringLiteral("MANT_REGLAS_OPCIONES"));
 }
 
+QString reglasSinPermiso(const QString& usuario, const QString& error) {
+    if (!comun::sinPermiso(error))
+        return {};
+    return comun::textoSinLectura(
+        usuario, QStringLiteral("las reglas de incompatibilidad"),
+        {QStringLiteral("MANT_REGLAS"), QStringLiteral("MANT_REGLAS_OPCIONES")},
+        {QStringLiteral("la BD general")});
+}
+
 QList<Regla> leerReglas(Connection& general) {
     DataSet filas(QStringLiteral("CReglas"), &general);
     filas.setCommandText(QStringLiteral(

@@ -63,5 +63,8 @@ void grabarRegla(platform::Connection& general, Regla& regla, const bitacora::Au
 void borrarRegla(platform::Connection& general, int id, const bitacora::Autor& autor);
 // Whether the rules' tables exist; a database without them has no rules.
 bool hayTablasDeReglas(platform::Connection& general);
+// What a login told "no permission" on the rules' tables is told, with the
+// grant that would let it read them; empty for any other error.
+QString reglasSinPermiso(const QString& usuario, const QString& error);
 
 } // namespace seguridad

@@ -193,14 +193,15 @@ void Tfseguridad::alTerminar() {
             ++sinAbrir;
             cuales << c.codigo;
         }
-    LResumen->setText(QStringLiteral("%1 usuarios de la suite, %2 compañías leídas%3.")
-                          .arg(accesos_.usuarios.size())
-                          .arg(accesos_.companias.size() - sinAbrir)
-                          .arg(sinAbrir == 0
-                                   ? QString()
-                                   : QStringLiteral("; no se pudieron leer: %1 (su motivo en la "
-                                                    "lista de compañías)")
-                                         .arg(cuales.join(QStringLiteral(", ")))));
+    LResumen->setText(
+        QStringLiteral("%1 usuarios de la suite, %2 compañías leídas%3.")
+            .arg(accesos_.usuarios.size())
+            .arg(accesos_.companias.size() - sinAbrir)
+            .arg(sinAbrir == 0 ? QString()
+                               : QStringLiteral("; no se pudieron leer: %1 (su motivo en la "
+                                                "lista de compañías)")
+                                     .arg(cuales.join(QStringLiteral(", ")))) +
+        (accesos_.sinPermisos().isEmpty() ? QString() : QLatin1Char(' ') + accesos_.sinPermisos()));
     reglas->leer();
     quien->mostrar(&accesos_);
     matriz->mostrar(&accesos_);
