@@ -5,6 +5,7 @@
 // wire encryption), each yielding exactly its findings, while a normal
 // server yields none of them.
 #include "apoyo.h"
+#include "platform/data/fbclient.h"
 #include "session/canal.h"
 #include "session/sesion.h"
 #include "support/fakedialogs.h"
@@ -19,6 +20,7 @@
 #include "users/seguridad/ventana.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -410,6 +412,68 @@ private slots:
                               "Alta|Clave igual al código: CLAVECOD|",
                               "Alta|PUBLIC puede escribir en ACCESO_USUARIO|001",
                               "Media|El servidor acepta la autenticación antigua (Legacy_Auth)|"}));
+    }
+
+    // The legacy authentication in each configuration: found, not found,
+    // or could not be told and why; never "not found" where it works.
+    void autenticacionAntigua_data() {
+        QTest::addColumn<QString>("authServer");
+        QTest::addColumn<QString>("wireCrypt");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("solo Srp") << "Srp"
+                                  << "" << int(Intento::NoEntra);
+        QTest::newRow("Srp y Legacy_Auth") << "Srp, Legacy_Auth"
+                                           << "" << int(Intento::Entra);
+        QTest::newRow("Srp y Legacy_Auth sin cifrado") << "Srp, Legacy_Auth"
+                                                       << "Disabled" << int(Intento::Entra);
+        QTest::newRow("solo Srp sin cifrado") << "Srp"
+                                              << "Disabled" << int(Intento::NoSeSabe);
+    }
+    void autenticacionAntigua() {
+        QFETCH(QString, authServer);
+        QFETCH(QString, wireCrypt);
+        QFETCH(int, esperado);
+        // SYSDBA's password is "masterkey" for both methods, as an old
+        // installation keeps it.
+        ServidorPropio servidor({QStringLiteral("masterkey"), authServer, {}, wireCrypt});
+        QTemporaryDir carpeta;
+        Sesion sesion;
+        iniciarSesion(sesion, servidor.ubicacion(), "SYSDBA", "masterkey", "001", carpeta.path());
+        const DatosRevision d = leerRevision(sesion, 3, [](const QString&) {});
+        QCOMPARE(int(d.legacy.intento), esperado);
+        const QStringList lista = claves(hallazgos(d), {Severidad::Media, Severidad::Informacion});
+        if (esperado == int(Intento::Entra))
+            QVERIFY(
+                lista.contains("Media|El servidor acepta la autenticación antigua (Legacy_Auth)|"));
+        if (esperado == int(Intento::NoSeSabe)) {
+            QVERIFY(lista.contains("Información|No se pudo comprobar la autenticación antigua|"));
+            QVERIFY2(d.legacy.motivo.startsWith("La conexión de la consola no va cifrada"),
+                     qPrintable(d.legacy.motivo));
+        }
+    }
+
+    // The general database gone: no count of the reconciliation is made up,
+    // and the review says why it was not made.
+    void sinBaseGeneral() {
+        ServidorPropio servidor({});
+        QTemporaryDir carpeta;
+        Sesion sesion;
+        iniciarSesion(sesion, servidor.ubicacion(), "SYSDBA", servidor.claveSysdba(), "001",
+                      carpeta.path());
+        const QString ruta = ServidorPrueba::ruta(servidor.ubicacion(), "general.fdb");
+        const QString archivo = ruta.mid(ruta.indexOf(u':', ruta.indexOf(u'/')) + 1);
+        QVERIFY2(QFile::rename(archivo, archivo + ".fuera"), qPrintable(archivo));
+        sesion.orvilex.disconnect();
+        sesion.ConGeneral.disconnect();
+        const DatosRevision d = leerRevision(sesion, 3, [](const QString&) {});
+        QVERIFY(d.sinGeneral.contains("general.fdb"));
+        const QList<Hallazgo> lista = hallazgos(d);
+        const Hallazgo* h = buscar(lista, "No se pudo hacer la conciliación de usuarios y cuentas");
+        QVERIFY(h);
+        QVERIFY(h->significa.startsWith("No se pudo leer la BD general: "));
+        for (const Hallazgo& x : lista)
+            QVERIFY2(!x.titulo.startsWith("Conciliación de usuarios y cuentas:"),
+                     qPrintable(x.titulo));
     }
 
     // A server that sends everything in the clear: the console's own

@@ -269,6 +269,15 @@ void inactivas(const DatosRevision& d, QList<Hallazgo>& lista) {
 }
 
 void conciliacion(const DatosRevision& d, QList<Hallazgo>& lista) {
+    if (!d.sinGeneral.isEmpty()) {
+        // Without the users and companies any count would be made up.
+        lista << hallazgo(Severidad::Informacion, Comprobacion::Conciliacion,
+                          QStringLiteral("No se pudo hacer la conciliación de usuarios y cuentas"),
+                          QStringLiteral("No se pudo leer la BD general: ") + d.sinGeneral,
+                          QStringLiteral("Revise que la BD general exista y que el servidor la "
+                                         "pueda abrir, y vuelva a revisar (F9)."));
+        return;
+    }
     if (!d.inventario.sinCuentas.isEmpty())
         lista << hallazgo(Severidad::Informacion, Comprobacion::Lectura,
                           QStringLiteral("No se revisaron las cuentas del servidor"),

@@ -87,6 +87,7 @@ struct DatosRevision {
     QList<CuentaServidor> cuentas;
     QList<BaseRevisada> bases; // the general database first, then each company
     usuarios::Inventario inventario;
+    QString sinGeneral; // why the general database could not be read; empty when it was
 };
 
 // The tables that decide who enters and what they may do.

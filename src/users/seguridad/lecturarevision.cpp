@@ -26,7 +26,9 @@ namespace {
 
 // The server's answers that tell a refused login apart from the rest.
 constexpr long kUsuarioOClave = 335544472; // isc_login: user name or password not defined
-constexpr long kSinMetodo = 335545106;     // isc_login_error: no authentication method matches
+// isc_login_error: no method of the server took the login (also what a server
+// without wire encryption says of an unknown name by the legacy method).
+constexpr long kSinMetodo = 335545106;
 
 // Every method the client knows, newest first: an attachment the way any
 // client of the suite may make it.
@@ -217,16 +219,30 @@ Prueba probarClaveSysdba(const QString& base) {
     return probarClave(base, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
 }
 
-Prueba probarLegacy(const QString& base) {
-    QString clave = claveCualquiera();
-    const auto intento = platform::fbclient::tryAttach(base, cuentaInexistente(), clave,
-                                                       QStringLiteral("AuthClient = Legacy_Auth"));
-    platform::wipe(clave);
+Prueba probarLegacy(const QString& base, bool cifrada, const QString& usuario,
+                    const QString& clave) {
+    static const QString soloLegacy = QStringLiteral("AuthClient = Legacy_Auth");
+    QString cualquiera = claveCualquiera();
+    const auto intento =
+        platform::fbclient::tryAttach(base, cuentaInexistente(), cualquiera, soloLegacy);
+    platform::wipe(cualquiera);
     if (intento.attached || intento.has(kUsuarioOClave))
         return {Intento::Entra, {}};
-    if (intento.has(kSinMetodo))
+    if (!intento.has(kSinMetodo))
+        return sinRespuesta(intento);
+    if (cifrada)
         return {Intento::NoEntra, {}};
-    return sinRespuesta(intento);
+    const auto propia = platform::fbclient::tryAttach(base, usuario, clave, soloLegacy);
+    if (propia.attached)
+        return {Intento::Entra, {}};
+    if (!propia.has(kSinMetodo))
+        return sinRespuesta(propia);
+    return {Intento::NoSeSabe,
+            QStringLiteral("La conexión de la consola no va cifrada, y así el servidor contesta "
+                           "lo mismo tenga o no la autenticación antigua; %1 no entró con ella "
+                           "(puede que su cuenta no tenga clave antigua). Mire AuthServer en "
+                           "firebird.conf del servidor.")
+                .arg(usuario.toUpper())};
 }
 
 DatosRevision leerRevision(Sesion& sesion, int hilos,
@@ -238,18 +254,20 @@ DatosRevision leerRevision(Sesion& sesion, int hilos,
     const QString general = sesion.rutaGeneral();
     {
         // Both trials run beside the rest, joined at the end of the block.
-        Prueba sysdba, legacy;
-        std::thread pruebas([&sysdba, &legacy, general] {
-            sysdba = probarClaveSysdba(general);
-            legacy = probarLegacy(general);
-        });
+        Prueba sysdba;
+        std::thread pruebas([&sysdba, general] { sysdba = probarClaveSysdba(general); });
         auto esperarPruebas = qScopeGuard([&] {
             pruebas.join();
             datos.claveSysdba = sysdba;
-            datos.legacy = legacy;
         });
-        // The general database lists the companies.
-        datos.inventario = usuarios::leerInventarioGeneral(sesion, estado);
+        // The general database lists the companies; without it none are
+        // read, and the reconciliation is not made.
+        try {
+            datos.inventario = usuarios::leerInventarioGeneral(sesion, estado);
+        } catch (const DbError& error) {
+            datos.sinGeneral = usuarios::textoDeError(error);
+            datos.inventario = {};
+        }
         datos.bases.append({QStringLiteral("general"), {}, {}, {}, {}, {}});
         QStringList rutas;
         for (const usuarios::CompaniaLeida& c : datos.inventario.companias) {
@@ -273,6 +291,7 @@ DatosRevision leerRevision(Sesion& sesion, int hilos,
         estado(QStringLiteral("Leyendo los permisos de las bases..."));
         leerPermisos(sesion.orvilex, bases[0]);
         leerCifrado(sesion.orvilex, datos);
+        datos.legacy = probarLegacy(general, datos.cifradaLeida && datos.cifrada, usuario, clave);
         leerCuentas(sesion.orvilex, datos);
         lectura.esperar([&](int leidas) {
             estado(QStringLiteral("Leyendo las compañías: %1 de %2...").arg(leidas).arg(total));

@@ -32,8 +32,13 @@ Prueba probarClaveSysdba(const QString& base);
 // Whether the server of `base` takes the legacy authentication: an
 // attachment offering only that method, as an account that does not exist.
 // A server that takes it answers that the user or password is wrong; one
-// that does not, that no method matches.
-Prueba probarLegacy(const QString& base);
+// that does not, that the login failed. Without wire encryption a server
+// that takes it answers the latter too, so then `usuario` with `clave` (the
+// login's own) is tried by that method: let in, it takes it; refused, it
+// cannot be told (the account may have no legacy password), and why.
+// `cifrada`: the console's own attachment is encrypted.
+Prueba probarLegacy(const QString& base, bool cifrada, const QString& usuario,
+                    const QString& clave);
 
 // The statement that reads, in one database, who may write the guarded
 // tables, the roles' members, how many privileges each account holds and
