@@ -91,3 +91,16 @@ CREATE TABLE MANT_REVISION_COMPANIAS (
     CONSTRAINT FK_MANT_REVISION_COMPANIAS FOREIGN KEY (REVI_ID) REFERENCES MANT_REVISIONES (REVI_ID)
         ON DELETE CASCADE
 );
+
+/* The seal of each sign-off (SELLO): the SHA-256 of every field of its row
+   of MANT_REVISIONES, of each of its companies' rows (COMPANIAS lists them)
+   and of the seal of the sign-off before it (SELLO_ANTERIOR), so that a
+   review edited, a snapshot row deleted or changed, or a review taken out
+   of the middle is seen. The auditor keeps the seal outside the database
+   too: a review rewritten whole, seal included, no longer has it. */
+CREATE TABLE MANT_REVISION_SELLOS (
+    REVI_ID        INTEGER NOT NULL PRIMARY KEY,
+    COMPANIAS      VARCHAR(4000) CHARACTER SET UTF8,
+    SELLO_ANTERIOR VARCHAR(64) CHARACTER SET ASCII,
+    SELLO          VARCHAR(64) CHARACTER SET ASCII NOT NULL
+);

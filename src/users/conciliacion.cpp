@@ -55,12 +55,27 @@ const QString kContinuar = QStringLiteral("\n¿Desea continuar?");
 
 // ---------------------------------------------------------------- reading
 
+QString textoPoderes(bool administrador, bool activa, const QString& plugin) {
+    const QString si = QStringLiteral("S");
+    const QString no = QStringLiteral("N");
+    return QStringLiteral("%1\t%2\t%3").arg(administrador ? si : no, activa ? si : no, plugin);
+}
+
 CuentasServidor leerCuentasServidor(Connection& general, const QString& usuarioActual) {
     CuentasServidor cuentas;
     try {
-        const auto filas = leer(general, QStringLiteral("select sec$user_name from sec$users"));
-        for (int r = 0; r < filas->rowCount(); ++r)
-            cuentas.nombres.insert(filas->textAt(r, 0).trimmed());
+        // An account of the old user manager has no active flag: it can log in.
+        const auto filas = leer(
+            general, QStringLiteral("select sec$user_name, iif(sec$admin, 'S', 'N'), "
+                                    "iif(sec$active is false, 'N', 'S'), trim(sec$plugin) from "
+                                    "sec$users"));
+        for (int r = 0; r < filas->rowCount(); ++r) {
+            const QString nombre = filas->textAt(r, 0).trimmed();
+            cuentas.nombres.insert(nombre);
+            cuentas.poderes.insert(nombre, textoPoderes(filas->textAt(r, 1) == QLatin1String("S"),
+                                                        filas->textAt(r, 2) == QLatin1String("S"),
+                                                        filas->textAt(r, 3).trimmed()));
+        }
     } catch (const DbError& error) {
         cuentas.motivo =
             QStringLiteral("No se pudieron leer las cuentas del servidor: ") + error.text();
@@ -72,6 +87,7 @@ CuentasServidor leerCuentasServidor(Connection& general, const QString& usuarioA
                                    [&](const QString& c) { return c != usuarioActual; });
     if (!todas) {
         cuentas.nombres.clear();
+        cuentas.poderes.clear();
         cuentas.motivo =
             QStringLiteral("El usuario %1 no es administrador del servidor y no puede leer sus "
                            "cuentas: no se revisaron las cuentas del servidor. Se muestra lo "

@@ -29,7 +29,13 @@ struct CuentasServidor {
     bool leidas = false;
     QString motivo;        // why they could not be read
     QSet<QString> nombres; // as the server keeps them (upper case)
+    // What gives each account power: the server's administrator role, being
+    // active, and the user manager that keeps it ("S\tS\tSrp"); empty in a
+    // review signed before they were kept.
+    QHash<QString, QString> poderes;
 };
+// "S\tN\tSrp": the administrator role, active, and the plugin, as kept.
+QString textoPoderes(bool administrador, bool activa, const QString& plugin);
 CuentasServidor leerCuentasServidor(platform::Connection& general, const QString& usuarioActual);
 
 struct UsuarioSuite {

@@ -556,7 +556,10 @@ private slots:
         QVERIFY(leido.wait(20000));
         w.Paginas->setCurrentWidget(w.revisionAccesos);
         w.revisionAccesos->Nota->setText("Revisión trimestral");
+        // The logs were broken by the tests before: the sign-off asks first.
+        FakeDialogs::actual().respuestas.enqueue(true);
         QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(FakeDialogs::actual().textos().value(0).startsWith("La bitácora está rota en "));
         QCOMPARE(w.revisionAccesos->historial.datos->rowCount(), 1);
         apoyo::sql(ubicacion, "001/contabil.fdb",
                    "insert into acceso_usuario values ('TB2', 'BANCOS', 1, 'S'); commit;");

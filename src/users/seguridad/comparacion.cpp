@@ -122,6 +122,29 @@ void concedidas(const Accesos& antes, const Accesos& ahora, const QString& alcan
     }
 }
 
+// What gives an account power, changed since the sign-off (the console
+// never changes it: the server's tools did). An account signed before these
+// were kept is not compared.
+void poderes(const QHash<QString, QString>& antes, const QHash<QString, QString>& ahora,
+             const QSet<QString>& ambas, QList<Diferencia>& lista) {
+    static const QString que[] = {QStringLiteral("administrador del servidor (RDB$ADMIN)"),
+                                  QStringLiteral("cuenta activa"),
+                                  QStringLiteral("gestor de usuarios")};
+    QStringList orden(ambas.cbegin(), ambas.cend());
+    orden.sort();
+    for (const QString& c : orden) {
+        if (!antes.contains(c) || !ahora.contains(c))
+            continue;
+        const QStringList x = antes.value(c).split(QLatin1Char('\t'));
+        const QStringList y = ahora.value(c).split(QLatin1Char('\t'));
+        for (int i = 0; i < 3; ++i)
+            if (x.value(i) != y.value(i))
+                lista << diferencia({}, c, registro::kCuenta, que[i], x.value(i), y.value(i),
+                                    clave({QStringLiteral("P"), c, QString::number(i)}),
+                                    y.value(i));
+    }
+}
+
 void cuentas(const Accesos& antes, const Accesos& ahora, QList<Diferencia>& lista) {
     if (!antes.cuentas.leidas || !ahora.cuentas.leidas) {
         lista << aviso({}, registro::kCuenta,
@@ -137,6 +160,7 @@ void cuentas(const Accesos& antes, const Accesos& ahora, QList<Diferencia>& list
     for (const QString& c : cambiadas)
         lista << diferencia({}, c, registro::kCuenta, {}, existe(a.contains(c)),
                             existe(b.contains(c)), claveCuenta(c), sn(b.contains(c)));
+    poderes(antes.cuentas.poderes, ahora.cuentas.poderes, a & b, lista);
 }
 
 QString textoOpcion(int opcion) {
@@ -290,12 +314,13 @@ void explicar(QList<Diferencia>& lista, const QList<LogDe>& logs) {
         QString valor;
         const bitacora::Fila* fila;
         QString compania;
+        bool rota;
     };
     QHash<QString, Ultima> ultimas;
     for (const LogDe& log : logs)
         for (const bitacora::Fila& f : log.filas)
             for (const Efecto& e : efectos(log.compania, f))
-                ultimas.insert(e.first, {e.second, &f, log.compania});
+                ultimas.insert(e.first, {e.second, &f, log.compania, log.rotas.contains(f.id)});
     for (Diferencia& d : lista) {
         if (d.clave.isEmpty())
             continue;
@@ -303,6 +328,12 @@ void explicar(QList<Diferencia>& lista, const QList<LogDe>& logs) {
         if (u == ultimas.constEnd()) {
             d.sinRegistro = true;
             d.explicacion = kSinRegistro;
+        } else if (u->rota) {
+            d.sinRegistro = true;
+            d.explicacion = kSinRegistro +
+                            QStringLiteral("; la fila de la bitácora que lo explicaría está rota "
+                                           "(se tocó fuera de la consola): ") +
+                            textoFila(u->compania, *u->fila);
         } else if (u->valor == d.valor) {
             d.sinRegistro = false;
             d.explicacion = textoFila(u->compania, *u->fila);
@@ -336,7 +367,8 @@ void logDesde(Connection& conexion, const QString& compania, const bitacora::Cab
         avisos << d;
     };
     const qint64 desde = firmada.hay ? firmada.id : 0;
-    const bitacora::Lectura lectura = bitacora::leerDespuesDe(conexion, desde);
+    // The whole chain: a break from before the sign-off stays in sight.
+    const bitacora::Lectura lectura = bitacora::leer(conexion);
     if (!lectura.cabeza.hay) {
         if (firmada.hay)
             roto(QStringLiteral("La bitácora de la %1 ya no existe: sus tablas se borraron fuera "
@@ -357,9 +389,11 @@ void logDesde(Connection& conexion, const QString& compania, const bitacora::Cab
                      .arg(fila ? QStringLiteral("ya no es la que se firmó")
                                : QStringLiteral("ya no existe")));
     }
-    for (const bitacora::Rotura& r : lectura.roturas)
+    LogDe log{compania, {}, {}};
+    for (const bitacora::Rotura& r : lectura.roturas) {
         roto(QStringLiteral("Cadena de la bitácora de la %1 rota: %2.").arg(base, r.motivo));
-    LogDe log{compania, {}};
+        log.rotas.insert(r.id);
+    }
     for (const bitacora::Fila& f : lectura.filas)
         if (f.id > desde)
             log.filas.append(f);
@@ -377,10 +411,9 @@ QList<Diferencia> cambiosDesde(Sesion& sesion, const Firmada& firmada, const Acc
                         QStringLiteral("El catálogo de opciones cambió desde la revisión: los "
                                        "derechos no se comparan."));
     QList<Diferencia> lista = diferencias(firmada.estado, ahora, alcance, mismoCatalogo);
-    // Only the logs whose head moved are read.
+    // Every log in scope is read whole, so a break stays in sight.
     QList<LogDe> logs;
-    if (!(ahora.cabeza == firmada.estado.cabeza))
-        logDesde(sesion.orvilex, {}, firmada.estado.cabeza, logs, avisos);
+    logDesde(sesion.orvilex, {}, firmada.estado.cabeza, logs, avisos);
     for (const CompaniaAccesos& c : ahora.companias) {
         if (!enAlcance(alcance, c.codigo) || !c.leida())
             continue;
@@ -388,8 +421,6 @@ QList<Diferencia> cambiosDesde(Sesion& sesion, const Firmada& firmada, const Acc
         for (const CompaniaAccesos& f : firmada.estado.companias)
             if (f.codigo == c.codigo)
                 antes = f.cabeza;
-        if (c.cabeza == antes)
-            continue;
         try {
             const std::unique_ptr<Connection> conexion = sesion.conexionCompania(c.codigo);
             logDesde(*conexion, c.codigo, antes, logs, avisos);

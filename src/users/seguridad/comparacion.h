@@ -4,6 +4,7 @@
 #include "users/seguridad/revision.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class Sesion;
@@ -40,9 +41,11 @@ QList<Diferencia> diferencias(const Accesos& antes, const Accesos& ahora, const 
 struct LogDe {
     QString compania; // empty: the general database
     QList<bitacora::Fila> filas;
+    QSet<qint64> rotas; // rows where the chain breaks: edited, or after a gap
 };
 // Joins each difference to the last log row that left its present value,
-// or marks it "sin registro".
+// or marks it "sin registro"; a row where the chain breaks explains
+// nothing (it was touched outside the console), and that is said.
 void explicar(QList<Diferencia>& lista, const QList<LogDe>& logs);
 
 // The whole comparison: the log rows of every database in scope whose head

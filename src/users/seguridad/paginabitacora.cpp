@@ -3,6 +3,7 @@
 #include "common/controles.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
+#include "users/seguridad/filasello.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -120,6 +121,8 @@ PaginaBitacora::PaginaBitacora(Sesion& sesion, QWidget* padre)
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(filtros);
     columna->addWidget(LCadena);
+    sello = new FilaSello(sesion_, this);
+    columna->addWidget(sello);
     columna->addWidget(division, 1);
 }
 

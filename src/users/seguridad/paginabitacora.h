@@ -37,6 +37,7 @@ public:
     QComboBox* Compania = nullptr;
     QComboBox* Tipo = nullptr;
     QLabel* LCadena = nullptr;
+    class FilaSello* sello = nullptr; // a seal kept outside the database, checked with F8
     // The current change whole: kind, user, object, before and after.
     QLabel* LDetalle = nullptr;
     QLabel* Panel3 = nullptr;

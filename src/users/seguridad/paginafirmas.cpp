@@ -4,15 +4,20 @@
 #include "common/controles.h"
 #include "common/tablaspropias.h"
 #include "platform/data/dberror.h"
+#include "platform/reports/textpdf.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
+#include "users/seguridad/bitacoras.h"
 #include "users/seguridad/comparacion.h"
+#include "users/seguridad/filasello.h"
 #include "users/seguridad/revision.h"
+#include "users/seguridad/sello.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,8 +101,10 @@ PaginaFirmas::PaginaFirmas(Sesion& sesion, QWidget* padre)
     partes->addWidget(historial.caja);
     partes->setStretchFactor(0, 3);
     partes->setStretchFactor(1, 1);
+    sello = new FilaSello(sesion_, this);
     auto* columna = new QVBoxLayout(this);
     columna->addLayout(arriba);
+    columna->addWidget(sello);
     columna->addWidget(partes, 1);
 }
 
@@ -154,13 +161,105 @@ void PaginaFirmas::SBFirmarClick() {
                                QStringLiteral("las revisiones de accesos y la bitácora")))
         return;
     const QString cual = alcance();
+    if (!firmarSobreRoturas(cual))
+        return;
+    QString selloNuevo;
     const int numero = firmar(sesion_.orvilex, bitacora::autorDe(sesion_), *accesos_, cual,
-                              Nota->text().trimmed());
+                              Nota->text().trimmed(), &selloNuevo);
     Nota->clear();
     leerHistorial();
-    cambios.llenar({}, QStringLiteral("Revisión %1 firmada para %2 con el estado leído el %3.")
-                           .arg(numero)
-                           .arg(textoAlcance(cual), fechaHora(accesos_->leido)));
+    cambios.llenar(
+        {}, QStringLiteral("Revisión %1 firmada para %2 con el estado leído el %3. "
+                           "Sello: %4.")
+                .arg(numero)
+                .arg(textoAlcance(cual), fechaHora(accesos_->leido), selloLegible(selloNuevo)));
+    entregarSello(numero, selloNuevo);
+}
+
+bool PaginaFirmas::firmarSobreRoturas(const QString& cual) {
+    QStringList companias;
+    for (const CompaniaAccesos& c : accesos_->companias)
+        if (enAlcance(cual, c.codigo) && c.leida())
+            companias << c.codigo;
+    QList<BitacoraDe> bitacoras;
+    {
+        comun::pasoEnPanel(Panel3, QStringLiteral("Revisando la cadena de las bitácoras..."));
+        auto ocultar = qScopeGuard([this] { comun::pasoEnPanel(Panel3, QString()); });
+        bitacoras = leerBitacoras(sesion_, companias, {}, [](int, int) {});
+    }
+    QStringList rotas;
+    for (const BitacoraDe& b : bitacoras)
+        if (!b.lectura.roturas.isEmpty()) {
+            QStringList filas;
+            for (const bitacora::Rotura& r : b.lectura.roturas)
+                filas << QString::number(r.id);
+            rotas << QStringLiteral("%1 (filas %2)")
+                         .arg(nombreBase(b.compania), filas.join(QStringLiteral(", ")));
+        }
+    if (rotas.isEmpty())
+        return true;
+    return Dialogs::instance().confirm(
+        this, QStringLiteral("La bitácora está rota en %1: esas filas se tocaron fuera de la "
+                             "consola. Si firma, la revisión da por bueno el estado de hoy; la "
+                             "rotura seguirá a la vista al comparar (F6). ¿Firmar de todos "
+                             "modos?")
+                  .arg(rotas.join(QStringLiteral("; "))));
+}
+
+void PaginaFirmas::entregarSello(int numero, const QString& selloNuevo) {
+    QStringList cubre;
+    for (const CabezaSellada& c : cabezasSelladas(sesion_.orvilex, numero))
+        cubre << QStringLiteral("%1 hasta la fila %2")
+                     .arg(c.compania.isEmpty() ? QStringLiteral("BD general")
+                                               : QStringLiteral("compañía ") + c.compania)
+                     .arg(c.id);
+    const QString cubiertas = cubre.isEmpty() ? QStringLiteral("ninguna bitácora todavía")
+                                              : cubre.join(QStringLiteral(", "));
+    Dialogs& dialogos = Dialogs::instance();
+    dialogos.message(this,
+                     QStringLiteral("Revisión %1 firmada. Su sello es:\n%2\nCubre la revisión y "
+                                    "las bitácoras: %3.\nGuárdelo fuera de la base de datos: a "
+                                    "continuación puede guardarlo en un PDF de una página para "
+                                    "imprimirlo. Con él, F8 comprueba después que ni la revisión "
+                                    "ni esas filas de las bitácoras se cambiaron.")
+                         .arg(numero)
+                         .arg(selloLegible(selloNuevo), cubiertas),
+                     Dialogs::Icon::Information);
+    Dialogs::SaveRequest pedido;
+    pedido.title = QStringLiteral("Guardar el sello de la revisión %1").arg(numero);
+    pedido.fileName = QStringLiteral("sello-revision-%1.pdf").arg(numero);
+    pedido.filter = QStringLiteral("Adobe Acrobat (*.pdf)|*.pdf");
+    pedido.defaultSuffix = QStringLiteral("pdf");
+    pedido.overwritePrompt = true;
+    if (!dialogos.saveFile(this, pedido))
+        return;
+    const Revision* r = nullptr;
+    const QList<Revision> firmadas = revisiones(sesion_.orvilex);
+    for (const Revision& x : firmadas)
+        if (x.id == numero)
+            r = &x;
+    QStringList lineas{QStringLiteral("Revisión: %1").arg(numero),
+                       QStringLiteral("Firmada: %1").arg(r ? fechaHora(r->fecha) : QString()),
+                       QStringLiteral("Revisor: %1 (estación %2)")
+                           .arg(r ? r->revisor : QString(), r ? r->estacion : QString()),
+                       QStringLiteral("Alcance: %1").arg(textoAlcance(r ? r->alcance : QString())),
+                       QStringLiteral("Nota: %1").arg(r ? r->nota : QString()),
+                       QString(),
+                       QStringLiteral("Sello:"),
+                       selloLegible(selloNuevo),
+                       QString(),
+                       QStringLiteral("Bitácoras cubiertas: %1.").arg(cubiertas),
+                       QString(),
+                       textoQueMuestraElSello()};
+    try {
+        platform::writeTextPdf(pedido.fileName,
+                               QStringLiteral("Sello de la revisión de accesos %1").arg(numero),
+                               lineas);
+    } catch (const std::exception& error) {
+        dialogos.error(this, QStringLiteral("No se pudo guardar el sello en %1: %2. Anótelo: %3")
+                                 .arg(pedido.fileName, QString::fromUtf8(error.what()),
+                                      selloLegible(selloNuevo)));
+    }
 }
 
 void PaginaFirmas::SBCompararClick() {
@@ -170,9 +269,15 @@ void PaginaFirmas::SBCompararClick() {
     comun::mostrarPanel(Panel3, true);
     QList<Diferencia> lista;
     std::optional<Firmada> firmada;
+    EstadoSello estadoSello;
     try {
         firmada = ultimaFirmada(sesion_.orvilex, cual);
         if (firmada)
+            estadoSello = comprobarSello(sesion_.orvilex, firmada->revision.id);
+        // A review that is not as it was signed is no base to compare with.
+        const bool sinBase =
+            firmada && !estadoSello.intacta() && estadoSello.cual != EstadoSello::Cual::SinSello;
+        if (firmada && !sinBase)
             lista = cambiosDesde(sesion_, *firmada, *accesos_);
     } catch (...) {
         comun::mostrarPanel(Panel3, false);
@@ -185,8 +290,19 @@ void PaginaFirmas::SBCompararClick() {
                                .arg(textoAlcance(cual)));
         return;
     }
+    if (!estadoSello.intacta() && estadoSello.cual != EstadoSello::Cual::SinSello) {
+        cambios.llenar({{QString(), QString(), QStringLiteral("Revisión"),
+                         QStringLiteral("revisión %1").arg(firmada->revision.id), QString(),
+                         QString(), estadoSello.texto}},
+                       estadoSello.texto + QStringLiteral(" No se compara nada con ella."));
+        return;
+    }
     QList<QVariantList> filas;
     int sinRegistro = 0;
+    if (estadoSello.cual == EstadoSello::Cual::SinSello)
+        filas.append({QString(), QString(), QStringLiteral("Revisión"),
+                      QStringLiteral("revisión %1").arg(firmada->revision.id), QString(), QString(),
+                      estadoSello.texto});
     for (const Diferencia& d : lista) {
         filas.append({d.compania, d.usuario, d.que, d.detalle, d.antes, d.ahora, d.explicacion});
         sinRegistro += d.sinRegistro ? 1 : 0;
@@ -198,7 +314,7 @@ void PaginaFirmas::SBCompararClick() {
                        "para %4), con el estado leído el %5: %6, %7.")
             .arg(r.id)
             .arg(fechaHora(r.fecha), r.revisor, textoAlcance(r.alcance), fechaHora(accesos_->leido))
-            .arg(contar(filas.size(), "cambio", "cambios"))
+            .arg(contar(lista.size(), "cambio", "cambios"))
             .arg(QStringLiteral("%1 sin registro").arg(sinRegistro)));
 }
 

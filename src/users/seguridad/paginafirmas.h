@@ -32,12 +32,17 @@ public:
     QComboBox* Alcance = nullptr;
     QLineEdit* Nota = nullptr;
     QLabel* Panel3 = nullptr;
+    class FilaSello* sello = nullptr; // a seal kept outside the database, checked with F8
     Lista cambios;
     Lista historial;
 
 private:
     QString alcance() const; // a company's code; empty: all of them
     void leerHistorial();
+    // Whether a sign-off over a broken log goes on: asked when it is broken.
+    bool firmarSobreRoturas(const QString& alcance);
+    // Shows the new seal and offers it as a one-page PDF to keep.
+    void entregarSello(int numero, const QString& sello);
 
     Sesion& sesion_;
     const Accesos* accesos_ = nullptr;

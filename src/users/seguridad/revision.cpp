@@ -7,6 +7,7 @@
 #include "session/sesion.h"
 #include "users/catalogo.h"
 #include "users/operaciones.h"
+#include "users/seguridad/sello.h"
 
 #include <QCryptographicHash>
 #include <QMap>
@@ -119,7 +120,8 @@ QByteArray textoGeneral(const Accesos& estado, const QString& alcance) {
         QStringList cuentas(estado.cuentas.nombres.cbegin(), estado.cuentas.nombres.cend());
         cuentas.sort();
         for (const QString& c : cuentas)
-            texto += linea({QStringLiteral("C"), c});
+            texto += linea(QStringList{QStringLiteral("C"), c} +
+                           estado.cuentas.poderes.value(c).split(QLatin1Char('\t')));
     } else {
         texto += linea({QStringLiteral("X"), estado.cuentas.motivo});
     }
@@ -183,6 +185,9 @@ Accesos leerInstantanea(const QByteArray& general,
             estado.concedidas[campos.value(1)].insert(campos.value(2));
         } else if (clase == QLatin1String("C")) {
             estado.cuentas.nombres.insert(campos.value(1));
+            if (campos.size() >= 5)
+                estado.cuentas.poderes.insert(campos.value(1),
+                                              campos.mid(2, 3).join(QLatin1Char('\t')));
         } else if (clase == QLatin1String("X")) {
             estado.cuentas.leidas = false;
             estado.cuentas.motivo = campos.value(1);
@@ -242,9 +247,10 @@ QVariant cabezaHash(const bitacora::Cabeza& c) {
 } // namespace
 
 int firmar(Connection& general, const bitacora::Autor& autor, const Accesos& estado,
-           const QString& alcance, const QString& nota) {
+           const QString& alcance, const QString& nota, QString* sello) {
     const Instantanea foto = instantanea(estado, alcance);
     int id = 0;
+    QString sellada;
     usuarios::enUnaTransaccion(
         general, QStringLiteral("No se firmó la revisión: "), [&](QSqlDatabase& db) {
             QSqlQuery consulta(db);
@@ -277,16 +283,19 @@ int firmar(Connection& general, const bitacora::Autor& autor, const Accesos& est
                     {id, c->codigo, c->leida() ? QVariant() : QVariant(c->error.left(500)),
                      cabezaId(c->cabeza), cabezaHash(c->cabeza), foto.companias[i].second});
             }
-            bitacora::anotar(
-                db, autor,
-                {{kRevisionFirmada,
-                  {},
-                  QStringLiteral("revisión %1").arg(id),
-                  {},
-                  QStringLiteral("%1; huella %2; cabezas de la bitácora: %3")
-                      .arg(textoAlcance(alcance), foto.huella, textoCabezas(estado, alcance)),
-                  alcance}});
+            sellada = sellar(db, id);
+            bitacora::anotar(db, autor,
+                             {{kRevisionFirmada,
+                               {},
+                               QStringLiteral("revisión %1").arg(id),
+                               {},
+                               QStringLiteral("%1; huella %2; cabezas de la bitácora: %3; sello %4")
+                                   .arg(textoAlcance(alcance), foto.huella,
+                                        textoCabezas(estado, alcance), sellada),
+                               alcance}});
         });
+    if (sello)
+        *sello = sellada;
     return id;
 }
 

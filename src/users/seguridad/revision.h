@@ -60,10 +60,11 @@ Accesos leerInstantanea(const QByteArray& general,
 QString huellaCatalogo();
 
 // Stores the sign-off of `estado` for `alcance` with its note, as `autor`,
-// in one transaction with its row of the change log. Returns its number.
-// The tables must exist. Throws DbError.
+// in one transaction with its seal (sello.h) and its row of the change log.
+// Returns its number, and its seal in `sello`. The tables must exist.
+// Throws DbError.
 int firmar(platform::Connection& general, const bitacora::Autor& autor, const Accesos& estado,
-           const QString& alcance, const QString& nota);
+           const QString& alcance, const QString& nota, QString* sello = nullptr);
 
 // The reviews signed, the latest first. Empty when the tables do not exist.
 QList<Revision> revisiones(platform::Connection& general);

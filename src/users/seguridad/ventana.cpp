@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "session/sesion.h"
+#include "users/seguridad/filasello.h"
 #include "users/seguridad/indiceconcedidos.h"
 #include "users/seguridad/lectura.h"
 #include "users/seguridad/paginabitacora.h"
@@ -99,6 +100,10 @@ Tfseguridad::Tfseguridad(Sesion& sesion, QWidget* owner)
                 en(revisionAccesos)},
                {Qt::Key_F6, [this] { revisionAccesos->SBCompararClick(); }, Qt::NoModifier,
                 en(revisionAccesos)},
+               {Qt::Key_F8, [this] { revisionAccesos->sello->SBComprobarSelloClick(); },
+                Qt::NoModifier, en(revisionAccesos)},
+               {Qt::Key_F8, [this] { bitacoraCambios->sello->SBComprobarSelloClick(); },
+                Qt::NoModifier, en(bitacoraCambios)},
                {Qt::Key_F9, [this] { revision->SBRevisarClick(); }, Qt::NoModifier, en(revision)},
                {Qt::Key_F7, [this] { revision->SBClavesClick(); }, Qt::NoModifier, en(revision)},
                {Qt::Key_F6, [this] { revision->SBConciliarClick(); }, Qt::NoModifier, en(revision)},
