@@ -425,6 +425,13 @@ void bitacoraYRevision(Tfprincipal& principal, const QString& ubicacion) {
     capturar(QStringLiteral("27-bitacora-de-cambios"));
     ventana->Paginas->setCurrentWidget(ventana->revisionAccesos);
     ventana->revisionAccesos->Nota->setText(QStringLiteral("Revisión trimestral de accesos"));
+    // The sign-off shows its seal, then offers to save it as a PDF.
+    alAbrirModal(QString(), [](QWidget* caja) {
+        capturar(QStringLiteral("28b-sello-de-la-revision"));
+        static_cast<QDialog*>(caja)->accept();
+    });
+    alAbrirModal(QStringLiteral("QFileDialog"),
+                 [](QWidget* dialogo) { static_cast<QDialog*>(dialogo)->reject(); });
     ventana->revisionAccesos->SBFirmarClick();
     ServidorPrueba::instancia().isql(
         ServidorPrueba::ruta(ubicacion, QStringLiteral("general.fdb")),

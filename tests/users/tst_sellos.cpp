@@ -236,6 +236,23 @@ private slots:
                  qPrintable(d.f6));
     }
 
+    // A change after the sign-off whose log row was then edited by hand is
+    // not taken as explained by it: the row is broken, and F6 says so.
+    void cambioUnidoAFilaRota() {
+        QVERIFY(usuarios::grabarDerechos(p->ConMantenim, bitacora::autorDe(*p, "001"), "CAJERO",
+                                         {{"CAJA", 0, true}, {"CAJA", 1, true}})
+                    .hecha);
+        apoyo::sql(ubicacion, "001/contabil.fdb",
+                   "update mant_bitacora set usuario = 'OTRO' where bita_id = (select "
+                   "max(bita_id) from mant_bitacora); commit;");
+        const Dichos d = dichos();
+        QVERIFY2(d.visor.contains("Cadena rota en la compañía 001"), qPrintable(d.visor));
+        QVERIFY2(d.f6.contains("Derecho: CAJA 1") &&
+                     d.f6.contains("la fila de la bitácora que lo explicaría está rota"),
+                 qPrintable(d.f6));
+        QVERIFY2(d.f6.contains("2 cambios, 2 sin registro"), qPrintable(d.f6));
+    }
+
     // A seal mistyped is said to be one.
     void selloMalEscrito() {
         w->Paginas->setCurrentWidget(w->bitacoraCambios);
