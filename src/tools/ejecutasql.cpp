@@ -307,8 +307,17 @@ void Tfejecutasql::terminado(bool arranco) {
         if (QFile::exists(rutaResultado()))
             texto = herramientas::leerArchivoTexto(rutaResultado());
     } else if (resultados.size() == 1) {
-        dialogos.notice(this, QStringLiteral("Script ejecutado"));
-        texto = resultados[0].salida;
+        const herramientas::ResultadoCompania& r = resultados[0];
+        // A failed statement is never reported as a script run well.
+        if (r.estado == herramientas::EstadoCorrida::Correcto)
+            dialogos.notice(this, QStringLiteral("Script ejecutado"));
+        else
+            dialogos.error(this, QStringLiteral("El script terminó con errores en la compañía %1 "
+                                                "- %2: las sentencias que fallaron están en el "
+                                                "resultado (resultado.txt), con el texto del "
+                                                "servidor.")
+                                     .arg(r.compania.codigo, r.compania.nombre));
+        texto = r.salida;
     } else {
         // One file for the whole run: its sections and the summary.
         texto = herramientas::informeVarias(resultados);

@@ -229,10 +229,15 @@ private slots:
         v->close();
     }
 
+    // A failed statement is an error, not "Script ejecutado".
     void errorDelScriptConElTextoDeLaHerramienta() {
         Tfejecutasql* v = abrir();
         QVERIFY(ejecutar(v, "select * from tabla_que_no_existe;"));
-        QCOMPARE(FakeDialogs::actual().textos(), QStringList{"Script ejecutado"});
+        QCOMPARE(FakeDialogs::actual().mensajes.size(), 1);
+        QCOMPARE(FakeDialogs::actual().mensajes[0].icono, platform::Dialogs::Icon::Error);
+        QVERIFY2(FakeDialogs::actual().textos()[0].startsWith(
+                     "El script terminó con errores en la compañía 001 - "),
+                 qPrintable(FakeDialogs::actual().textos()[0]));
         const QString salida = v->Memo1->toPlainText();
         QVERIFY2(salida.contains("Table unknown") && salida.contains("TABLA_QUE_NO_EXISTE"),
                  qPrintable(salida));
