@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 #include <algorithm>
 #include <memory>
 
@@ -13,10 +15,35 @@ namespace {
 // A few lines are written; a file this large was not.
 constexpr qint64 kTamanoMaximo = 64 * 1024;
 
+// Whether the file is what the console writes: UTF-8 text whose lines are
+// each a [section], a key=value, a comment or blank. Qt's reader skips a
+// line it cannot read, and its writer would then keep it.
+bool sano(const QString& ruta) {
+    QFile leido(ruta);
+    if (!leido.exists())
+        return true;
+    if (!leido.open(QIODevice::ReadOnly))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texto = utf8.decode(leido.read(kTamanoMaximo + 1));
+    if (utf8.hasError())
+        return false;
+    static const QRegularExpression linea(
+        QStringLiteral("^\\s*(\\[[^\\]\\x00-\\x1f]+\\]|[^=\\[\\x00-\\x1f]+=[^\\x00-\\x08\\x0a-"
+                       "\\x1f]*|[;#][^\\x00-\\x08\\x0a-\\x1f]*)?\\s*$"));
+    for (QString l : texto.split(QLatin1Char('\n'))) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        if (!linea.match(l).hasMatch())
+            return false;
+    }
+    return true;
+}
+
 // The file's settings, or null when the file is damaged.
 std::unique_ptr<QSettings> abrir(const QString& carpeta) {
     const QString ruta = archivo(carpeta);
-    if (QFileInfo(ruta).size() > kTamanoMaximo)
+    if (QFileInfo(ruta).size() > kTamanoMaximo || !sano(ruta))
         return nullptr;
     auto ajustes = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
     if (ajustes->status() != QSettings::NoError)

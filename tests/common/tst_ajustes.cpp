@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("texto ilegible") << QByteArray("[acceso]\nusuario=\xff\xfe\x01\n");
         QTest::newRow("línea de 300 caracteres")
             << QByteArray("[acceso]\nusuario=") + QByteArray(300, 'x') + "\n";
+        QTest::newRow("líneas que no son ajustes")
+            << QByteArray("[acceso]\nusuario=pepe\nbasura sin igual\n\x01\x02\n");
         QTest::newRow("30 MB") << QByteArray("[acceso]\nusuario=pepe\n") +
                                       QByteArray(30 * 1024 * 1024, 'x');
     }
@@ -49,7 +51,10 @@ private slots:
         QCOMPARE(ajustes::texto(carpeta.path(), "acceso/usuario"), QString());
         ajustes::guardar(carpeta.path(), {{"acceso/usuario", "cajero"}});
         QCOMPARE(ajustes::texto(carpeta.path(), "acceso/usuario"), QString("cajero"));
-        QVERIFY(QFile(ajustes::archivo(carpeta.path())).size() < 1024);
+        // A new file in its place: nothing of the junk is kept.
+        QFile nuevo(ajustes::archivo(carpeta.path()));
+        QVERIFY(nuevo.open(QIODevice::ReadOnly));
+        QCOMPARE(nuevo.readAll().trimmed(), QByteArray("[acceso]\nusuario=cajero"));
     }
 };
 
