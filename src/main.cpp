@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     platform::forbidCoreDumps();
     platform::settleLocalTimeZone();
     platform::Application app(argc, argv);
+    if (const int salida = lineaordenes::sobrantes(argc, argv); salida >= 0)
+        return salida;
     platform::installSpanishTranslations();
     aplicarAspecto(app);
     Tfprincipal principal;

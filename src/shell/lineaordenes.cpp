@@ -16,13 +16,17 @@ void ayuda(const char* programa) {
     std::fputs("\n"
                "Consola de mantenimiento y seguridad del sistema contable Orvilex: usuarios y\n"
                "cuentas del servidor Firebird, empresas y derechos de acceso de cada usuario,\n"
-               "auditoría, parámetros de configuración, impresoras y herramientas SQL.\n"
+               "auditoría, parámetros de configuración, impresoras y herramientas SQL; y la\n"
+               "ventana Seguridad de accesos: quién puede qué, reglas de incompatibilidad,\n"
+               "bitácora de cambios, revisiones firmadas con su sello y revisión de seguridad.\n"
                "\n"
                "La carpeta de la aplicación es la carpeta actual al iniciar. Contiene:\n"
                "  SERVIDORES.cfg                        servidores ofrecidos al ingresar\n"
                "  impresoras.cfg                        impresoras que usa el sistema\n"
                "  ERRORES.TXT                           registro de errores\n"
                "  mantenimiento/reportes/auditoria.rav  proyecto de los reportes\n"
+               "  mantenimiento.ini                     lo que recuerda la estación (nunca\n"
+               "                                        una clave)\n"
                "\n"
                "Instalado, el programa se inicia con orvilex-mantenimiento: usa la carpeta\n"
                "actual si contiene SERVIDORES.cfg y, si no, ~/.local/share/orvilex/mantenimiento,\n"
@@ -47,6 +51,14 @@ int atender(int argc, char** argv) {
         }
     }
     return -1;
+}
+
+int sobrantes(int argc, char** argv) {
+    if (argc <= 1)
+        return -1;
+    std::fprintf(stderr, "%s: opción desconocida: %s\nUse %s --help para ver las opciones.\n",
+                 nombrePrograma(argv[0]), argv[1], nombrePrograma(argv[0]));
+    return 2;
 }
 
 } // namespace lineaordenes

@@ -178,6 +178,9 @@ private slots:
         QVERIFY(ayuda && ayuda->isVisible());
         QVERIFY(
             ayuda->Contenido->toPlainText().contains("Procedimientos, consultas y scripts SQL"));
+        // Every window of the main window's buttons, the security centre too.
+        QVERIFY(ayuda->Contenido->toPlainText().contains("Seguridad de accesos"));
+        QVERIFY(ayuda->Contenido->toPlainText().contains("mantenimiento.ini"));
         accion(p, "Busqueda1")->trigger();
         QCOMPARE(p.findChildren<Tfayuda*>().size(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), ayuda->EBuscar);
@@ -546,6 +549,21 @@ private slots:
         iniciarMarco(p, ubicacion, "GERENTE", "gerente", "001", carpeta.path());
         ::raise(senal);
         QTRY_VERIFY(p.terminando());
+    }
+
+    // An option the console does not know is said, not ignored; Qt's own
+    // are Qt's.
+    void opcionDesconocida() {
+        QProcess programa;
+        programa.setWorkingDirectory(carpeta.path());
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        programa.setProcessEnvironment(entorno);
+        programa.start(PROGRAMA, {"-style", "Fusion", "--no-existe"});
+        QVERIFY(programa.waitForFinished(20000));
+        QCOMPARE(programa.exitCode(), 2);
+        const QString error = QString::fromUtf8(programa.readAllStandardError());
+        QVERIFY2(error.contains("opción desconocida: --no-existe"), qPrintable(error));
     }
 
     // File dialogs move the current folder; the next activation restores it.
