@@ -254,6 +254,42 @@ QString anotarCuenta(Sesion& sesion, OperacionCuenta operacion, const RespuestaC
 
 } // namespace
 
+namespace {
+
+// The legacy user manager keeps only the first 8 characters of a password:
+// a longer new one for an account it keeps is refused before anything
+// changes (empty when nothing would be cut).
+QString claveQueSeCortaria(Sesion& sesion, OperacionCuenta operacion, const QString& cuenta,
+                           const QString& clave) {
+    constexpr int kLargoAntiguo = 8;
+    if (operacion != OperacionCuenta::CambiarClave || clave.size() <= kLargoAntiguo)
+        return {};
+    QString plugin;
+    try {
+        platform::DataSet filas(QStringLiteral("CPlugin"), &sesion.orvilex);
+        filas.setCommandText(QStringLiteral("select trim(sec$plugin) from sec$users where "
+                                            "sec$user_name = ?"),
+                             {cuenta});
+        filas.open();
+        plugin = filas.isEmpty() ? QString() : filas.textAt(0, 0).trimmed();
+    } catch (const platform::DbError& error) {
+        // Who may not read the accounts may not change them either: the
+        // server says so itself.
+        sesion.anotarError(error.text());
+    }
+    if (plugin != QLatin1String("Legacy_UserManager"))
+        return {};
+    return QStringLiteral("No se cambió la clave de la cuenta %1: el servidor la guarda con su "
+                          "gestor de usuarios antiguo (Legacy_UserManager), que solo conserva los "
+                          "primeros %2 caracteres de una clave, y la nueva tiene %3. Escriba una "
+                          "de %2 caracteres o menos, o pase la cuenta a Srp.")
+        .arg(cuenta)
+        .arg(kLargoAntiguo)
+        .arg(clave.size());
+}
+
+} // namespace
+
 RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const QString& codigo,
                                const QString& clave) {
     RespuestaCuenta respuesta;
@@ -267,6 +303,12 @@ RespuestaCuenta cuentaServidor(Sesion& sesion, OperacionCuenta operacion, const 
     if (!ServerUsers::load()) {
         respuesta.sinCliente = true;
         respuesta.mensaje = mensajeSinCliente();
+        return respuesta;
+    }
+    if (const QString corta = claveQueSeCortaria(sesion, operacion, cuenta.nombre, clave);
+        !corta.isEmpty()) {
+        respuesta.detenida = true;
+        respuesta.mensaje = corta;
         return respuesta;
     }
     // The server keeps no transaction with the log: a row that could not

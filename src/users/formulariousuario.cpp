@@ -45,7 +45,9 @@ FormularioUsuario::FormularioUsuario(Sesion& sesion, QWidget* owner, const QStri
 QLineEdit* FormularioUsuario::campoClave(const QString& nombre) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(nombre);
-    edit->setMaxLength(8);
+    // The whole password goes to the server: Srp keeps any length (the
+    // legacy user manager's 8 are checked where it keeps the account).
+    edit->setMaxLength(kLargoClave);
     edit->setEchoMode(QLineEdit::Password);
     return edit;
 }

@@ -30,7 +30,8 @@ protected:
     FormularioUsuario(Sesion& sesion, QWidget* owner, const QString& nombre, const QString& titulo,
                       const QString& textoAdministrador);
 
-    // A password box of at most 8 characters.
+    // A password box (masked) of at most kLargoClave characters.
+    static constexpr int kLargoClave = 255;
     QLineEdit* campoClave(const QString& nombre);
     // Lays out the panel, the rows added to `campos` and the button bar,
     // and installs the keys.

@@ -106,6 +106,37 @@ private slots:
         QCOMPARE(fila(ubicacion, "TNOCABE"), QString());
     }
 
+    // A tab, a bell or a line break pasted into a one-line field is
+    // refused, naming the field; nothing is stored.
+    void nombreConCaracterDeControl_data() {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("cual");
+        QTest::newRow("tabulador") << "Ana\tPérez"
+                                   << "tabulador";
+        QTest::newRow("campana") << "Ana\aPérez"
+                                 << "código 7";
+        QTest::newRow("salto de línea") << "Ana\nPérez"
+                                        << "salto de línea";
+    }
+    void nombreConCaracterDeControl() {
+        QFETCH(QString, nombre);
+        QFETCH(QString, cual);
+        Tfnvousuario d(*p, nullptr);
+        d.show();
+        apoyo::teclear(d.DBEdit1, "TCONTROL");
+        d.DBEdit2->setFocus();
+        d.DBEdit2->insert(nombre);
+        QTest::keyClick(&d, Qt::Key_F2);
+        QCOMPARE(FakeDialogs::actual().textos(),
+                 QStringList(QStringLiteral("El campo «Nombre» es de una sola línea y tiene un "
+                                            "carácter de control (%1): un tabulador, un salto de "
+                                            "línea u otro que no se ve. Quítelo y vuelva a "
+                                            "grabar.")
+                                 .arg(cual)));
+        QVERIFY(d.isVisible());
+        QCOMPARE(fila(ubicacion, "TCONTROL"), QString());
+    }
+
     void sinCodigoPideElCampo() {
         Tfnvousuario d(*p, nullptr);
         d.show();
@@ -192,6 +223,19 @@ private slots:
         QVERIFY(apoyo::entra(ubicacion, "TCLAVE", "Nueva1"));
         QVERIFY(!apoyo::entra(ubicacion, "TCLAVE", "vieja"));
         QCOMPARE(fila(ubicacion, "TCLAVE"), "Después|S");
+    }
+
+    // A password longer than 8 characters reaches the server whole.
+    void claveLargaEntera() {
+        nuevo("TLARGA", "vieja");
+        auto d = abrir("TLARGA");
+        apoyo::teclear(d->Clave, "NuevaClave-G4xyz");
+        apoyo::teclear(d->Confirma, "NuevaClave-G4xyz");
+        QTest::keyClick(d.get(), Qt::Key_F2);
+        QCOMPARE(FakeDialogs::actual().textos(), QStringList());
+        QVERIFY(apoyo::entra(ubicacion, "TLARGA", "NuevaClave-G4xyz"));
+        QVERIFY(!apoyo::entra(ubicacion, "TLARGA", "NuevaCla"));
+        apoyo::borrarCuenta(ubicacion, "TLARGA");
     }
 
     // The status panel floats over the dialog: showing it moves nothing.

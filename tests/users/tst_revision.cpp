@@ -13,6 +13,7 @@
 #include "support/servidorpropio.h"
 #include "support/sesion/sesionprueba.h"
 #include "support/testmain.h"
+#include "users/cuentas.h"
 #include "users/seguridad/hallazgos.h"
 #include "users/seguridad/lecturarevision.h"
 #include "users/seguridad/paginarevision.h"
@@ -450,6 +451,31 @@ private slots:
             QVERIFY2(d.legacy.motivo.startsWith("La conexión de la consola no va cifrada"),
                      qPrintable(d.legacy.motivo));
         }
+    }
+
+    // A password of more than 8 characters for an account the legacy user
+    // manager keeps is refused before anything changes: it would be cut.
+    void claveLargaConGestorAntiguo() {
+        ServidorPropio servidor({{},
+                                 QStringLiteral("Srp, Legacy_Auth"),
+                                 QStringLiteral("Srp, Legacy_UserManager"),
+                                 {}});
+        bool ok = false;
+        const QString salida = servidor.isql(
+            "general.fdb",
+            "create user TANTIGUA password 'vieja1' using plugin Legacy_UserManager; commit;", &ok);
+        QVERIFY2(ok, qPrintable(salida));
+        QTemporaryDir carpeta;
+        Sesion sesion;
+        iniciarSesion(sesion, servidor.ubicacion(), "SYSDBA", servidor.claveSysdba(), "001",
+                      carpeta.path());
+        const usuarios::RespuestaCuenta r = usuarios::cuentaServidor(
+            sesion, usuarios::OperacionCuenta::CambiarClave, "TANTIGUA", "NuevaClave-G4xyz");
+        QVERIFY(!r.hecha);
+        QVERIFY(r.detenida);
+        QVERIFY2(r.mensaje.startsWith("No se cambió la clave de la cuenta TANTIGUA: el servidor "
+                                      "la guarda con su gestor de usuarios antiguo"),
+                 qPrintable(r.mensaje));
     }
 
     // The general database gone: no count of the reconciliation is made up,
