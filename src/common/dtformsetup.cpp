@@ -325,7 +325,8 @@ void TdtSetupForm::FileNameSBClick() {
     dlogSave.fileName = editFileName->text();
     dlogSave.filter = filtroGuardar_;
     dlogSave.filterIndex = entradaGuardar_;
-    dlogSave.defaultSuffix = QStringLiteral("ndr");
+    // No default suffix: the dialog would put it on whatever format is
+    // chosen (a PDF named .ndr); OK adds the chosen format's.
     dlogSave.overwritePrompt = true;
     if (!platform::Dialogs::instance().saveFile(this, dlogSave))
         return;

@@ -260,7 +260,9 @@ private slots:
         QVERIFY(pedido.filter.startsWith(
             QStringLiteral("Rave Snapshot File (NDR)|*.NDR|Native Printer Output (PRN)|*.PRN|")));
         QVERIFY(pedido.filter.contains(QStringLiteral("Adobe Acrobat (PDF)|*.pdf")));
-        QCOMPARE(pedido.defaultSuffix, QStringLiteral("ndr"));
+        // A name typed without extension gets the chosen format's at OK,
+        // never the snapshot's from the dialog.
+        QCOMPARE(pedido.defaultSuffix, QString());
         QVERIFY(pedido.overwritePrompt);
         QCOMPARE(nombre, QStringLiteral("/tmp/salida"));
         QCOMPARE(formato, 2);

@@ -4,7 +4,10 @@
 #include "support/testmain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +29,24 @@ class TstDialogos : public QObject {
     }
 
 private slots:
+    // A save dialog's entries carry their patterns where Qt reads them (the
+    // last parentheses), so the folder's files of that kind are listed,
+    // whatever the case of their extension.
+    void filtrosConSusPatrones() {
+        const QStringList filtros =
+            platform::qtFilters("Adobe Acrobat (PDF)|*.pdf|Texto|*.TXT|Valores (*.csv)|*.CSV");
+        QCOMPARE(filtros, (QStringList{"Adobe Acrobat (PDF) (*.pdf *.PDF)", "Texto (*.txt *.TXT)",
+                                       "Valores (*.csv *.CSV)"}));
+        QTemporaryDir carpeta;
+        for (const char* nombre : {"a.pdf", "B.PDF", "c.txt", "d.ndr"}) {
+            QFile f(carpeta.filePath(nombre));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString patrones = filtros[0].section('(', -1).chopped(1);
+        QCOMPARE(QDir(carpeta.path()).entryList(patrones.split(' '), QDir::Files, QDir::Name),
+                 (QStringList{"B.PDF", "a.pdf"}));
+    }
+
     void tituloEnteroEnMensajesCortos() {
         QApplication::setApplicationName(QStringLiteral("Mantenimiento - Orvilex"));
         platform::QtDialogs dialogos;

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace platform {
@@ -35,8 +36,22 @@ void Dialogs::install(std::unique_ptr<Dialogs> dialogs) {
 QStringList qtFilters(const QString& barFilter) {
     const QStringList parts = barFilter.split(QLatin1Char('|'));
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i];
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // Qt takes the patterns from the entry's last parentheses: the
+        // pattern goes there, in both cases (Linux's names are
+        // case-sensitive; the old dialogs' patterns were not).
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (const QString& variant : {pattern.toLower(), pattern.toUpper()})
+                if (!patterns.contains(variant))
+                    patterns << variant;
+        // Patterns the description already shows are shown once.
+        static const QRegularExpression shown(QStringLiteral("\\s*\\(\\*[^)]*\\)$"));
+        QString description = parts[i];
+        description.remove(shown);
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
     return filters;
 }
 

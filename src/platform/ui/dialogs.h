@@ -84,7 +84,9 @@ public:
     QString longTimeFormat() override;
 };
 
-// "Text (*.txt)|*.TXT|CSV (*.csv)|*.CSV" into Qt's "Text (*.txt);;CSV (*.csv)" entries.
+// "Text|*.TXT|Adobe Acrobat (PDF)|*.pdf" into Qt's entries, each with its
+// patterns in both cases: "Text (*.txt *.TXT)", "Adobe Acrobat (PDF) (*.pdf
+// *.PDF)".
 QStringList qtFilters(const QString& barFilter);
 
 } // namespace platform
