@@ -25,11 +25,32 @@ QString entreComillas(const QString& texto, const QString& desde) {
     return texto.mid(abre + 1, cierra - abre - 1);
 }
 
+namespace {
+QString nombreDeControl(uint codigo) {
+    switch (codigo) {
+    case 0x09:
+        return QStringLiteral("tabulador");
+    case 0x0a:
+    case 0x0d:
+        return QStringLiteral("salto de línea");
+    default:
+        return QStringLiteral("código %1").arg(codigo);
+    }
+}
+} // namespace
+
 QString mensajeLimite(const QString& texto) {
     static const QRegularExpression caracter(
         QStringLiteral("^Field '(.*)' cannot hold the character '(.*)'$"));
     static const QRegularExpression largo(
         QStringLiteral("^Field '(.*)' is too long: (\\d+) characters, at most (\\d+)$"));
+    static const QRegularExpression control(
+        QStringLiteral("^Field '(.*)' cannot hold the control character ([0-9a-f]+)$"));
+    if (const auto m = control.match(texto); m.hasMatch())
+        return QStringLiteral("El campo «%1» es de una sola línea y tiene un carácter de control "
+                              "(%2): un tabulador, un salto de línea u otro que no se ve. "
+                              "Quítelo y vuelva a grabar.")
+            .arg(m.captured(1), nombreDeControl(m.captured(2).toUInt(nullptr, 16)));
     if (const auto m = caracter.match(texto); m.hasMatch())
         return QStringLiteral("El campo «%1» no admite el carácter «%2»: la base de datos no "
                               "puede guardarlo. Corríjalo y vuelva a grabar.")

@@ -590,6 +590,19 @@ private slots:
         FakeDialogs::actual().respuestas.enqueue(true);
         alAbrirModal("fregla", [](QWidget* d) {
             auto* r = static_cast<Tfregla*>(d);
+            // A tab pasted into the name is refused, naming the field.
+            r->ENombre->setText("Compras\ty pagos");
+            static_cast<ArbolOpciones*>(r->Lados->widget(0))->marcar({opcion("COMPRAS", 0)});
+            static_cast<ArbolOpciones*>(r->Lados->widget(1))->marcar({opcion("BANCOS", 1)});
+            QTest::keyClick(r, Qt::Key_F2);
+            QVERIFY(r->isVisible());
+            QVERIFY(FakeDialogs::actual().textos().last().startsWith(
+                "El campo «Nombre» es de una sola línea y tiene un carácter de control"));
+            r->ENombre->setText(QString::fromUtf8("Compras 😀"));
+            QTest::keyClick(r, Qt::Key_F2);
+            QCOMPARE(FakeDialogs::actual().textos().last(),
+                     QString::fromUtf8("El campo «Nombre» tiene «😀», que la base de datos no "
+                                       "puede guardar. Quítelo y vuelva a grabar."));
             r->ENombre->setText("Compras y pagos");
             static_cast<ArbolOpciones*>(r->Lados->widget(0))->marcar({opcion("COMPRAS", 0)});
             static_cast<ArbolOpciones*>(r->Lados->widget(1))->marcar({opcion("BANCOS", 1)});

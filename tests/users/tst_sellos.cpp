@@ -62,6 +62,9 @@ class TstSellos : public QObject {
         FakeDialogs::actual().guardar.enqueue({pdf, 1});
         QTest::keyClick(w.get(), Qt::Key_F2);
         const QString texto = lectores::textoPdf(pdf);
+        if (!texto.contains("Alcance: todas las compañías") ||
+            !texto.contains("Sello de la revisión de accesos"))
+            return {};
         const auto m = QRegularExpression("Sello:\\s*([0-9a-f ]{67})").match(texto);
         return m.hasMatch() ? lectores::sinBlancos(m.captured(1)) : QString();
     }

@@ -69,6 +69,13 @@ bool holds(const QString& set, char32_t c) {
 
 QString columnRefusal(const QString& label, const QString& value, const TextColumn& column) {
     const QList<uint> characters = value.toUcs4();
+    // A text column holds one line: a tab, a bell or a line break pasted
+    // into it would be stored unseen.
+    for (uint c : characters)
+        if (c < 0x20 || c == 0x7f)
+            return QStringLiteral("Field '%1' cannot hold the control character %2")
+                .arg(label)
+                .arg(c, 2, 16, QLatin1Char('0'));
     for (uint c : characters)
         if (!holds(column.characterSet, c))
             return QStringLiteral("Field '%1' cannot hold the character '%2'")

@@ -247,6 +247,10 @@ void DataSet::checkColumnLimits() {
             const QVariant value = store_->get(stored, f);
             if (def.calculated || column == textColumns_->constEnd() || value.isNull())
                 continue;
+            // A value as it was read is written back as it is.
+            if (changes_.status[stored] == RowStatus::Modified &&
+                changes_.originals[stored].value(f) == value)
+                continue;
             const QString refusal = columnRefusal(def.displayLabel(), value.toString(), *column);
             if (!refusal.isEmpty())
                 throw DbError(DbError::Kind::Client, refusal);

@@ -1,9 +1,9 @@
 #include "platform/reports/textpdf.h"
 
+#include "platform/ansi.h"
 #include "platform/reports/pdffile.h"
 
 #include <QCoreApplication>
-#include <QStringConverter>
 
 namespace platform {
 
@@ -16,15 +16,16 @@ constexpr double kFontSize = 10;
 constexpr double kLineHeight = 13;
 constexpr double kCharWidth = 0.6 * kFontSize; // Courier: 600 thousandths of the em
 
-// Characters the Windows ANSI code page cannot write become '?'.
+// Characters the Windows ANSI code page cannot write become '?' (a pair
+// of surrogates, one '?').
 QString inAnsi(const QString& text) {
-    QStringEncoder encoder("windows-1252");
     QString kept;
     kept.reserve(text.size());
-    for (QChar c : text) {
-        const QByteArray one = encoder.encode(QString(c));
-        kept += encoder.hasError() || one.isEmpty() ? QChar('?') : c;
-        encoder.resetState();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        kept += ansiByte(c.unicode()) < 0 ? QChar(u'?') : c;
     }
     return kept;
 }

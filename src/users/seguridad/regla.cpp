@@ -2,6 +2,7 @@
 
 #include "common/controles.h"
 #include "common/teclas.h"
+#include "platform/ansi.h"
 #include "platform/ui/dialogs.h"
 #include "session/sesion.h"
 #include "users/catalogo.h"
@@ -98,6 +99,22 @@ void Tfregla::SpeedButton4Click() {
 QString Tfregla::rechazo() const {
     if (ENombre->text().trimmed().isEmpty())
         return QStringLiteral("Escriba el nombre de la regla.");
+    // One-line fields: a tab or a line break pasted in would be stored unseen.
+    for (const auto& [campo, texto] :
+         {std::pair{QStringLiteral("Nombre"), ENombre->text()},
+          std::pair{QStringLiteral("Descripción"), EDescripcion->text()}})
+        for (char32_t c : texto.toUcs4()) {
+            if (c < 0x20 || c == 0x7f)
+                return QStringLiteral("El campo «%1» es de una sola línea y tiene un carácter de "
+                                      "control (un tabulador, un salto de línea u otro que no se "
+                                      "ve). Quítelo y vuelva a grabar.")
+                    .arg(campo);
+            // The database keeps Windows-1252 text.
+            if (c > 0xffff || platform::ansiByte(char16_t(c)) < 0)
+                return QStringLiteral("El campo «%1» tiene «%2», que la base de datos no puede "
+                                      "guardar. Quítelo y vuelva a grabar.")
+                    .arg(campo, QString::fromUcs4(&c, 1));
+        }
     QSet<int> vistas;
     for (int i = 0; i < Lados->count(); ++i) {
         const QList<int> marcadas = lado(i)->marcadas();
