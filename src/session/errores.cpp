@@ -39,6 +39,13 @@ QString nombreDeControl(uint codigo) {
 }
 } // namespace
 
+QString mensajeControl(const QString& campo, uint codigo) {
+    return QStringLiteral("El campo «%1» es de una sola línea y tiene un carácter de control "
+                          "(%2): un tabulador, un salto de línea u otro que no se ve. Quítelo y "
+                          "vuelva a grabar.")
+        .arg(campo, nombreDeControl(codigo));
+}
+
 QString mensajeLimite(const QString& texto) {
     static const QRegularExpression caracter(
         QStringLiteral("^Field '(.*)' cannot hold the character '(.*)'$"));
@@ -47,10 +54,7 @@ QString mensajeLimite(const QString& texto) {
     static const QRegularExpression control(
         QStringLiteral("^Field '(.*)' cannot hold the control character ([0-9a-f]+)$"));
     if (const auto m = control.match(texto); m.hasMatch())
-        return QStringLiteral("El campo «%1» es de una sola línea y tiene un carácter de control "
-                              "(%2): un tabulador, un salto de línea u otro que no se ve. "
-                              "Quítelo y vuelva a grabar.")
-            .arg(m.captured(1), nombreDeControl(m.captured(2).toUInt(nullptr, 16)));
+        return mensajeControl(m.captured(1), m.captured(2).toUInt(nullptr, 16));
     if (const auto m = caracter.match(texto); m.hasMatch())
         return QStringLiteral("El campo «%1» no admite el carácter «%2»: la base de datos no "
                               "puede guardarlo. Corríjalo y vuelva a grabar.")

@@ -14,6 +14,9 @@ namespace errores {
 // A value refused by its column before it was sent (too long, or a
 // character the database cannot hold), in Spanish; empty for other texts.
 QString mensajeLimite(const QString& texto);
+// A one-line field `campo` holding the control character `codigo` (a tab, a
+// line break, ...): what the administrator is told.
+QString mensajeControl(const QString& campo, uint codigo);
 
 // An exception nothing caught. Database errors are recognised by the
 // server's phrases; anything else is shown with the generic prefix.

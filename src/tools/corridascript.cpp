@@ -29,7 +29,12 @@ CorridaScript::~CorridaScript() {
 // that what is shown is its own output only, never an earlier run's.
 QString CorridaScript::vaciarResultado() const {
     QFile resultado(parametros_.resultado);
-    if (!resultado.exists() || resultado.resize(0))
+    // The result may show the companies' data: its owner reads it alone,
+    // also when the tool makes it.
+    if (!resultado.exists() && resultado.open(QIODevice::WriteOnly))
+        resultado.close();
+    resultado.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (resultado.resize(0))
         return {};
     return QStringLiteral("No se pudo vaciar el archivo de resultados \"%1\" (%2). El script no "
                           "se ejecutó.")

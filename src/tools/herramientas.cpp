@@ -276,7 +276,10 @@ void guardarScript(const QString& ruta, const QString& texto) {
     for (const QString& linea : texto.split(QLatin1Char('\n')))
         contenido += platform::toAnsi(linea) + "\r\n";
     QFile archivo(ruta);
+    // The script and its result may show the companies' data: only their
+    // owner reads them.
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         archivo.write(contenido) != contenido.size())
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
                                      .arg(QDir::toNativeSeparators(ruta), archivo.errorString())

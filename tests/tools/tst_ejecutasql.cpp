@@ -226,6 +226,12 @@ private slots:
         QVERIFY(ejecutar(v, "select 'segunda' from rdb$database;"));
         QVERIFY(v->Memo1->toPlainText().contains("segunda"));
         QVERIFY(!v->Memo1->toPlainText().contains("Ñandú"));
+        // The script and its result are their owner's alone.
+        for (const char* nombre : {"/script.sql", "/resultado.txt"})
+            QCOMPARE(QFile(v->carpeta_programa + nombre).permissions() &
+                         (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                          QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
         v->close();
     }
 

@@ -596,8 +596,10 @@ private slots:
             static_cast<ArbolOpciones*>(r->Lados->widget(1))->marcar({opcion("BANCOS", 1)});
             QTest::keyClick(r, Qt::Key_F2);
             QVERIFY(r->isVisible());
-            QVERIFY(FakeDialogs::actual().textos().last().startsWith(
-                "El campo «Nombre» es de una sola línea y tiene un carácter de control"));
+            QCOMPARE(FakeDialogs::actual().textos().last(),
+                     "El campo «Nombre» es de una sola línea y tiene un carácter de control "
+                     "(tabulador): un tabulador, un salto de línea u otro que no se ve. Quítelo "
+                     "y vuelva a grabar.");
             r->ENombre->setText(QString::fromUtf8("Compras 😀"));
             QTest::keyClick(r, Qt::Key_F2);
             QCOMPARE(FakeDialogs::actual().textos().last(),

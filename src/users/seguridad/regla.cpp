@@ -4,6 +4,7 @@
 #include "common/teclas.h"
 #include "platform/ansi.h"
 #include "platform/ui/dialogs.h"
+#include "session/errores.h"
 #include "session/sesion.h"
 #include "users/catalogo.h"
 #include "users/seguridad/arbolopciones.h"
@@ -105,10 +106,7 @@ QString Tfregla::rechazo() const {
           std::pair{QStringLiteral("Descripción"), EDescripcion->text()}})
         for (char32_t c : texto.toUcs4()) {
             if (c < 0x20 || c == 0x7f)
-                return QStringLiteral("El campo «%1» es de una sola línea y tiene un carácter de "
-                                      "control (un tabulador, un salto de línea u otro que no se "
-                                      "ve). Quítelo y vuelva a grabar.")
-                    .arg(campo);
+                return errores::mensajeControl(campo, c);
             // The database keeps Windows-1252 text.
             if (c > 0xffff || platform::ansiByte(char16_t(c)) < 0)
                 return QStringLiteral("El campo «%1» tiene «%2», que la base de datos no puede "
