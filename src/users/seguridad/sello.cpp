@@ -6,6 +6,7 @@
 #include "platform/data/transaction.h"
 #include "session/sesion.h"
 #include "users/operaciones.h"
+#include "users/seguridad/bitacoras.h"
 #include "users/seguridad/revision.h"
 
 #include <QCryptographicHash>
@@ -68,19 +69,13 @@ QStringList companiasDe(QSqlDatabase& db, int id) {
 }
 
 // The seal kept of the last review before `id` (none: empty).
-struct Anterior {
-    int id = 0;
-    QString sello;
-};
-Anterior selloAnterior(QSqlDatabase& db, int id) {
+QString selloAnterior(QSqlDatabase& db, int id) {
     QSqlQuery consulta(db);
     usuarios::correr(consulta,
-                     QStringLiteral("select first 1 revi_id, sello from mant_revision_sellos "
-                                    "where revi_id < ? order by revi_id desc"),
+                     QStringLiteral("select first 1 sello from mant_revision_sellos where revi_id "
+                                    "< ? order by revi_id desc"),
                      {id});
-    if (!consulta.next())
-        return {};
-    return {consulta.value(0).toInt(), consulta.value(1).toString()};
+    return consulta.next() ? consulta.value(0).toString() : QString();
 }
 
 } // namespace
@@ -116,7 +111,7 @@ QString calcularSello(QSqlDatabase& db, int id, const QString& anterior) {
 }
 
 QString sellar(QSqlDatabase& db, int id) {
-    const QString anterior = selloAnterior(db, id).sello;
+    const QString anterior = selloAnterior(db, id);
     const QString sello = calcularSello(db, id, anterior);
     QSqlQuery consulta(db);
     usuarios::correr(consulta,
@@ -271,11 +266,6 @@ QString selloLegible(const QString& sello) {
 }
 
 namespace {
-
-QString nombreBase(const QString& compania) {
-    return compania.isEmpty() ? QStringLiteral("la BD general")
-                              : QStringLiteral("la compañía ") + compania;
-}
 
 // Whether the log of each head still holds its row unchanged.
 QStringList cabezasCambiadas(Sesion& sesion, const QList<CabezaSellada>& cabezas) {

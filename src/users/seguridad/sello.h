@@ -47,8 +47,8 @@ struct CabezaSellada {
 
 // What a seal kept outside the database says of the database now: which
 // review has it, whether that review is intact, and whether each log still
-// holds the row of each head it covers, unchanged. `usuario` and `clave`
-// open the companies' databases.
+// holds the row of each head it covers, unchanged (the companies' logs on
+// attachments of their own).
 QString comprobarSelloGuardado(Sesion& sesion, const QString& sello);
 
 // The heads review `id` covers. Throws DbError.
